@@ -1,0 +1,11 @@
+// The program's run: entry, start-up, main loop and shutdown, in that order.
+// The platform's entry point calls program_entry with its four start values.
+#pragma once
+#include "device/device.h"
+
+extern Device g_device;
+
+int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command);
+void start_up();
+void main_loop();
+void shut_down();

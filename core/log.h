@@ -1,0 +1,8 @@
+// Numbered text log: every line goes to "log.txt" in the working directory
+// (prefixed "N: ") and is echoed to standard output. Main thread only.
+#pragma once
+#include <cstdint>
+
+void log_clear();
+void log_write(const char* text);
+void log_write_int(const char* text, int32_t value);

@@ -1,0 +1,25 @@
+// Tracked memory: every buffer of the program comes from mem_alloc, which links it into
+// one of two lists by kind. While a list holds blocks, its marker file ("mem_dynamic",
+// "mem_storage") holds the address of its oldest block's header. Main thread only.
+#pragma once
+#include <cstdint>
+
+enum MemKind { MEM_DYNAMIC = 0, MEM_STORAGE = 1 };
+
+constexpr int32_t MEM_MARKER_BASE = 123456;
+
+// The header in front of every block: four words (16 bytes on 32-bit, 24 on 64-bit).
+struct BlockHeader {
+    BlockHeader* next;  // older block of the same list, null for the oldest
+    BlockHeader* prev;  // newer block of the same list, null for the newest
+    uint32_t size;      // bytes the caller asked for
+    int32_t marker;     // MEM_MARKER_BASE + kind
+};
+
+void* mem_alloc(int kind, uint32_t size, const char* label);
+void mem_free(void* address);
+void mem_fill(void* destination, uint32_t count, int value);
+
+// Newest block of each list, for tests and diagnostics.
+BlockHeader* mem_dynamic_head();
+BlockHeader* mem_storage_head();

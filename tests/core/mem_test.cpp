@@ -1,0 +1,174 @@
+#include "core/mem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+BlockHeader* header_of(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+
+// The marker file's content for a header: its address, pointer-wide, little-endian.
+std::string marker_bytes(const BlockHeader* header)
+{
+    std::string bytes;
+    uintptr_t address = reinterpret_cast<uintptr_t>(header);
+    for (size_t i = 0; i < sizeof(void*); ++i, address >>= 8)
+        bytes.push_back(static_cast<char>(address & 0xFF));
+    return bytes;
+}
+
+bool exists(const char* name) { return std::filesystem::exists(name); }
+
+TEST(Mem, FirstAllocationWritesTheMarkerAndLaterOnesLeaveIt)
+{
+    TempWorkDir dir;
+    void* a = mem_alloc(MEM_DYNAMIC, 16, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(a)));
+    void* b = mem_alloc(MEM_DYNAMIC, 16, "b");
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(a)));
+    EXPECT_FALSE(exists("mem_storage"));
+    EXPECT_EQ(header_of(a)->marker, 123456);
+    EXPECT_EQ(header_of(b)->next, header_of(a));
+    EXPECT_EQ(header_of(a)->prev, header_of(b));
+    EXPECT_EQ(mem_dynamic_head(), header_of(b));
+    mem_free(b);
+    mem_free(a);
+}
+
+TEST(Mem, ReleasingTheNewestKeepsTheMarker)
+{
+    TempWorkDir dir;
+    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
+    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
+    mem_free(b);
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(a)));
+    EXPECT_EQ(mem_dynamic_head(), header_of(a));
+    EXPECT_EQ(header_of(a)->prev, nullptr);
+    mem_free(a);
+    EXPECT_FALSE(exists("mem_dynamic"));
+    EXPECT_EQ(mem_dynamic_head(), nullptr);
+}
+
+TEST(Mem, ReleasingTheOldestRewritesTheMarker)
+{
+    TempWorkDir dir;
+    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
+    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
+    mem_free(a);
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(b)));
+    EXPECT_EQ(header_of(b)->next, nullptr);
+    mem_free(b);
+    EXPECT_FALSE(exists("mem_dynamic"));
+}
+
+TEST(Mem, ReleasingTheMiddleLinksItsNeighbours)
+{
+    TempWorkDir dir;
+    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
+    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
+    void* c = mem_alloc(MEM_DYNAMIC, 8, "c");
+    const std::string marker = read_file("mem_dynamic");
+    mem_free(b);
+    EXPECT_EQ(read_file("mem_dynamic"), marker);
+    EXPECT_EQ(header_of(c)->next, header_of(a));
+    EXPECT_EQ(header_of(a)->prev, header_of(c));
+    mem_free(c);
+    mem_free(a);
+}
+
+TEST(Mem, StorageBlocksUseTheirOwnListAndFile)
+{
+    TempWorkDir dir;
+    void* d = mem_alloc(MEM_DYNAMIC, 4, "d");
+    void* s = mem_alloc(MEM_STORAGE, 4, "s");
+    EXPECT_EQ(header_of(s)->marker, 123457);
+    EXPECT_EQ(header_of(s)->size, 4u);
+    EXPECT_EQ(header_of(s)->next, nullptr);
+    EXPECT_EQ(mem_storage_head(), header_of(s));
+    EXPECT_EQ(mem_dynamic_head(), header_of(d));
+    EXPECT_EQ(read_file("mem_storage"), marker_bytes(header_of(s)));
+    const std::string dynamic_marker = read_file("mem_dynamic");
+    mem_free(s);
+    EXPECT_FALSE(exists("mem_storage"));
+    EXPECT_EQ(read_file("mem_dynamic"), dynamic_marker);
+    EXPECT_EQ(mem_storage_head(), nullptr);
+    EXPECT_EQ(mem_dynamic_head(), header_of(d));
+    mem_free(d);
+}
+
+TEST(Mem, SizeZeroGivesAUsableAddress)
+{
+    TempWorkDir dir;
+    void* block = mem_alloc(MEM_STORAGE, 0, "empty");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(header_of(block)->size, 0u);
+    mem_free(block);
+}
+
+TEST(Mem, MarkerLeftByAnEarlierRunIsOverwritten)
+{
+    TempWorkDir dir;
+    write_file("mem_dynamic", "stale marker from before");
+    void* a = mem_alloc(MEM_DYNAMIC, 1, "a");
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(a)));
+    mem_free(a);
+    EXPECT_FALSE(exists("mem_dynamic"));
+}
+
+// A marker path that is a non-empty directory can be neither written nor deleted,
+// even by root; allocation and release still work.
+TEST(Mem, UnwritableMarkerDoesNotStopAllocation)
+{
+    TempWorkDir dir;
+    std::filesystem::create_directory("mem_storage");
+    write_file("mem_storage/keep", "x");
+    void* a = mem_alloc(MEM_STORAGE, 32, "a");
+    void* b = mem_alloc(MEM_STORAGE, 32, "b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 1, 32);
+    mem_free(a);
+    mem_free(b);
+    EXPECT_EQ(mem_storage_head(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory("mem_storage"));
+}
+
+struct FillCase {
+    uint32_t count;
+    int value;
+    uint8_t expected_byte;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << "count " << c.count << " value " << c.value; }
+
+class MemFill : public testing::TestWithParam<FillCase> {};
+
+// Fills inside a guarded buffer at every start offset: exactly `count` bytes change.
+TEST_P(MemFill, FillsExactlyCountBytes)
+{
+    const FillCase fill = GetParam();
+    for (size_t offset = 0; offset < 4; ++offset) {
+        std::vector<uint8_t> buffer(64, 0xAA);
+        mem_fill(buffer.data() + 8 + offset, fill.count, fill.value);
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            const bool inside = i >= 8 + offset && i < 8 + offset + fill.count;
+            EXPECT_EQ(buffer[i], inside ? fill.expected_byte : 0xAA) << "offset " << offset << " byte " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MemFill,
+                         testing::Values(FillCase{0, 0x55, 0x55}, FillCase{7, 0x00, 0x00}, FillCase{7, 0x3C, 0x3C},
+                                         FillCase{8, 0x01, 0x01}, FillCase{33, 0x1FF, 0xFF}),
+                         [](const auto& info) {
+                             return "Count" + std::to_string(info.param.count) + "Value" + std::to_string(info.param.value);
+                         });
+
+}  // namespace
