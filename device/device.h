@@ -74,3 +74,22 @@ struct Device {
     const char* command_line;
     int32_t show_command;
 };
+
+// Start and stop: device_start opens the window (title null: the default title), then
+// makes the zeroed screen and the event slot; device_stop releases the slot and the screen.
+void device_start(const char* title, Device* device);
+void device_stop(Device* device);
+// Draws the whole screen into the client area's top-left corner, pixel for pixel.
+void device_present(Device* device);
+// Dispatches every waiting window message without blocking: 1 when it took the quit
+// message, 0 when the queue is empty.
+int32_t device_pump();
+// Asks for the window to be closed as if by the user; the next device_pump does it.
+// Safe to call from a signal handler or another thread.
+void device_request_close();
+// A message box with a caption and one line of text; waits until the user closes it.
+// Where no box can be shown the line goes to standard error.
+void device_message_box(const char* caption, const char* text);
+
+// The screen pixel 0xFF000000 | red << 16 | green << 8 | blue, each taken as its low 8 bits.
+uint32_t rgb_pack(int32_t red, int32_t green, int32_t blue);
