@@ -1,7 +1,12 @@
-// The Image picture record shared by every drawing module. It carries no format tag:
-// whoever asked for the picture knows whether it is RGB, grey or screen format.
+// The Image picture record shared by every drawing module, and the picture services:
+// image_load decodes a JPEG file into one of three pixel formats, image_free releases a
+// picture, image_blit draws an RGB picture scaled into a rectangle of the screen.
+// The record carries no format tag: whoever asked for the picture knows whether it is
+// RGB, grey or screen format. Main thread only (the decoder is a single instance).
 #pragma once
 #include <cstdint>
+
+#include "device/device.h"
 
 enum ImageMode { IMAGE_RGB = 0, IMAGE_GREY = 1, IMAGE_SCREEN = 2 };
 
@@ -10,3 +15,17 @@ struct Image {
     int32_t height;
     uint8_t* pixels;  // rows from the top, no gap between rows
 };
+
+// Decodes the JPEG file at `path`. Mode IMAGE_RGB (and any unknown value): R, G, B;
+// IMAGE_GREY: one byte a pixel, (R + G + B) / 3; IMAGE_SCREEN: B, G, R, unused byte.
+// Null when the file cannot be opened, its headers are refused, or memory runs out.
+Image* image_load(const char* path, int mode);
+
+// Releases the pixel block (when there is one) and then the record. Null does nothing.
+void image_free(Image* image);
+
+// Draws `image` (IMAGE_RGB) scaled nearest-below into the w x h rectangle at x, y of the
+// device's screen, complementing every pixel when `invert` is not 0. Nothing is drawn
+// for a null picture or a corner outside the screen; a rectangle that reaches past the
+// right or bottom edge is clipped there.
+void image_blit(int32_t x, int32_t y, int32_t w, int32_t h, const Image* image, Device* device, uint8_t invert);
