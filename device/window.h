@@ -14,6 +14,9 @@ constexpr uint32_t WINDOW_CLASS_STYLE = 0x23;
 constexpr uint32_t WINDOW_STYLE = 0x80000;
 constexpr const char* WINDOW_CLASS_NAME = "OmbrelEngine";
 constexpr int WINDOW_ICON_RESOURCE = 101;
+// Largest client width or height taken from the properties: 16384 × 16384 pixels of
+// 4 bytes is the largest square screen a 32-bit byte count holds.
+constexpr int32_t WINDOW_SIZE_MAX = 16384;
 
 // One message as the platform queues it.
 struct WindowMessage {
@@ -29,6 +32,7 @@ struct WindowState {
     int32_t width = 640;
     int32_t height = 300;
     Device* device = nullptr;
+    void* handle = nullptr;  // the window, from creation until it is destroyed
     int32_t shift_flag = 0;
     int32_t ctrl_flag = 0;
 };

@@ -80,6 +80,7 @@ constexpr uint32_t VK_SUBTRACT = 109;
 constexpr uint32_t VK_DECIMAL = 110;
 constexpr uint32_t VK_DIVIDE = 111;
 constexpr uint32_t VK_F1 = 112;
+constexpr uint32_t VK_F4 = 115;
 constexpr uint32_t VK_F8 = 119;
 constexpr uint32_t VK_F9 = 120;
 constexpr uint32_t VK_F10 = 121;

@@ -1,0 +1,59 @@
+#include "device/device.h"
+
+#include "core/log.h"
+#include "core/mem.h"
+#include "device/screen.h"
+#include "device/window.h"
+#include "device/window_ops.h"
+
+void device_start(const char* title, Device* device)
+{
+    device->started = 0;
+    device->exit_flag = 0;
+    log_write("MAIN: device start");
+    device_open(title, device);
+    device->screen_width = g_window.width;
+    device->screen_height = g_window.height;
+    log_write_int("MAIN: screenX = ", device->screen_width);
+    log_write_int("MAIN: screenY = ", device->screen_height);
+    log_write("MAIN: creating g_screen");
+    const uint32_t screen_bytes =
+        static_cast<uint32_t>(device->screen_width) * static_cast<uint32_t>(device->screen_height) * 4;
+    device->screen = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, screen_bytes, "g_screen"));
+    if (device->screen) {
+        mem_fill(device->screen, screen_bytes, 0);
+    } else {
+        // Without a screen nothing may draw or post: every user bounds itself by the size.
+        device->screen_width = 0;
+        device->screen_height = 0;
+    }
+    log_write("MAIN: set palette");
+    screen_bitmap_info_fill(device->bitmap_info, device->screen_width, device->screen_height);
+    device->event_count = 0;
+    device->event = static_cast<Event*>(mem_alloc(MEM_DYNAMIC, sizeof(Event), "current event"));
+    device->started = 1;
+}
+
+// The pointers are cleared with their blocks, so a stray message after stop finds no
+// slot to write and a stray repaint no screen to read.
+void device_stop(Device* device)
+{
+    if (device->event)
+        mem_free(device->event);
+    device->event = nullptr;
+    if (device->screen)
+        mem_free(device->screen);
+    device->screen = nullptr;
+}
+
+void device_present(Device* device)
+{
+    if (!device->screen)
+        return;
+    window_ops->present(device->dc, device->screen_width, device->screen_height, device->screen, device->bitmap_info);
+}
+
+void device_message_box(const char* caption, const char* text)
+{
+    window_ops->message_box(caption, text);
+}
