@@ -1,0 +1,44 @@
+// Page pictures from their text sources: headings, wrapped paragraphs, bullets, code lines,
+// drawn figures, centred lines at fixed rows and the cover's menu, set on a grey canvas.
+#pragma once
+#include "config.h"
+#include "text.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PageStyle {
+    FontFace font;
+    int line_height = 0;
+    float tone = 0;
+};
+
+struct PageLayout {
+    int width = 0;
+    int min_height = 0;
+    int height_step = 0;   // page heights are rounded up to a multiple of this
+    int margin = 0;        // the text column runs from margin to width - margin
+    int top = 0;
+    int bottom = 0;
+    int paragraph_gap = 0;
+    int bullet_indent = 0;
+    int panel_x0 = 0, panel_x1 = 0;
+    float panel_tone = 0, panel_soft = 0;
+    float halo_tone = 0, halo_radius = 0;
+    float line_tone = 0, line_width = 0;
+    float box_tone = 0;
+    int menu_margin = 0;   // free rows kept above and below a menu label, halo included
+    std::map<std::string, PageStyle> styles;
+};
+
+PageLayout page_layout(const std::vector<ConfigLine>& layout);
+
+struct PagePicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> grey;
+};
+
+PagePicture page_build(const PageLayout& layout, const std::string& source_path);
