@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "core/log.h"
 #include "core/prop.h"
 #include "device/window.h"
 #include "device/window_ops.h"
@@ -38,6 +39,12 @@ int32_t window_create(void* instance, void* prev_instance, const char* command_l
     void* window = window_ops->create_window(WINDOW_CLASS_NAME, g_window.title, WINDOW_STYLE, 0, 0, g_window.width,
                                              g_window.height, instance);
     g_window.handle = window;
+    // Without a window nothing could ever close the run: it ends as if closed at once.
+    if (!window) {
+        log_write("MAIN: window creation failed");
+        g_window.device->exit_flag = 1;
+        return 0;
+    }
     window_ops->show_window(window, show_command);
     window_ops->update_window(window);
     g_window.device->dc = window_ops->get_dc(window);

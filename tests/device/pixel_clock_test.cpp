@@ -1,0 +1,70 @@
+// rgb_pack and the clock.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "device/clock.h"
+#include "device/device.h"
+#include "device/window_ops.h"
+#include "window_fake.h"
+
+namespace {
+
+struct PackCase {
+    int32_t red, green, blue;
+    uint32_t pixel;
+};
+
+TEST(RgbPack, PacksTheLowEightBitsOfEach)
+{
+    const PackCase cases[] = {
+        {1, 2, 3, 0xFF010203},      {0, 0, 0, 0xFF000000},     {255, 255, 255, 0xFFFFFFFF},
+        {0x1FF, 0, 0, 0xFFFF0000},  {0, 0x100, 0, 0xFF000000}, {-1, 0, 0, 0xFFFF0000},
+        {0x12, 0x34, 0x56, 0xFF123456}, {0, 0, 0x3FF, 0xFF0000FF},
+    };
+    for (const PackCase& c : cases)
+        EXPECT_EQ(rgb_pack(c.red, c.green, c.blue), c.pixel) << c.red << " " << c.green << " " << c.blue;
+}
+
+TEST(Clock, TicksComeFromTheBackEndAndDifferAcrossTheWrap)
+{
+    fake_window_reset();
+    g_fake.ticks = 0xFFFFFFF0u;
+    const uint32_t before = clock_ticks();
+    g_fake.ticks = 0x10u;
+    const uint32_t after = clock_ticks();
+    EXPECT_EQ(after - before, 0x20u);
+    clock_sleep(5);
+    EXPECT_EQ(g_fake.slept, 5u);
+    window_ops = &window_platform_ops;
+}
+
+TEST(Clock, PlatformTicksAdvanceWithSleep)
+{
+    window_ops = &window_platform_ops;
+    EXPECT_EQ(clock_ticks_per_second(), 1000u);
+    const uint32_t before = clock_ticks();
+    clock_sleep(30);
+    const uint32_t elapsed = clock_ticks() - before;
+    EXPECT_GE(elapsed, 30u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(Clock, WallSecondIsTheLocalTimeSeconds)
+{
+    // Retried when the second turns over between the readings.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t now = std::time(nullptr);
+        const int expected = std::localtime(&now)->tm_sec;
+        const int32_t second = clock_wall_second();
+        if (std::time(nullptr) != now)
+            continue;
+        EXPECT_EQ(second, expected);
+        EXPECT_GE(second, 0);
+        EXPECT_LE(second, 60);
+        return;
+    }
+    FAIL() << "the clock never stood still for one reading";
+}
+
+}  // namespace

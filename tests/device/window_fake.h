@@ -1,0 +1,55 @@
+// A window back end driven by hand: it records what the device code asks of the
+// platform, queues the messages a test puts in, and answers like the platform where the
+// device code depends on it (closing destroys the window and sends WM_DESTROY).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/window_ops.h"
+
+struct FakePresent {
+    void* dc;
+    int32_t width;
+    int32_t height;
+    const uint32_t* pixels;
+    const void* bitmap_info;
+};
+
+struct FakeWindow {
+    // What the device code did.
+    std::string class_name;
+    uint32_t class_style = 0;
+    WindowCallback callback = nullptr;
+    int icon_resource = 0;
+    std::string title;
+    uint32_t style = 0;
+    int32_t x = -1, y = -1, client_width = 0, client_height = 0;
+    int shown = 0;
+    int32_t show_command = -1;
+    int begin_paints = 0;
+    int end_paints = 0;
+    std::vector<FakePresent> presents;
+    std::vector<WindowMessage> defaults;  // messages handed to the default handling
+    std::vector<std::string> message_boxes;
+    int quits_posted = 0;
+    int32_t quit_code = -1;
+    uint32_t slept = 0;
+    // How the platform answers.
+    bool create_fails = false;
+    int32_t window_left = 0;  // screen position of the client area
+    int32_t window_top = 0;
+    intptr_t default_result = 0;
+    uint32_t ticks = 0;
+    std::vector<WindowMessage> queue;
+    bool destroyed = false;
+};
+
+extern FakeWindow g_fake;
+extern const WindowOps fake_window_ops;
+// The handle fake windows carry.
+extern int fake_window_handle;
+
+// Starts over: a fresh FakeWindow, the window state of program start, and window_ops
+// pointing at the fake.
+void fake_window_reset();

@@ -1,0 +1,165 @@
+// The SDL back end itself, on SDL's headless video driver: the window it makes, the
+// pixels it presents, and SDL events carried through the pump.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/prop.h"
+#include "device/device.h"
+#include "device/window.h"
+#include "device/window_ops.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class SdlBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        g_window = WindowState{};
+        window_ops = &window_platform_ops;
+        prop_read("prop_config");
+    }
+    void TearDown() override
+    {
+        if (!device.exit_flag) {
+            device_request_close();
+            device_pump();
+        }
+        device_stop(&device);
+    }
+    void start(const char* title = "Wellnote #1 (2006)")
+    {
+        device_start(title, &device);
+        window = static_cast<SDL_Window*>(g_window.handle);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+
+    TempWorkDir dir;
+    Device device{};
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(SdlBackend, WindowHasTheTitleAndTheClientSizeAndIsNotResizable)
+{
+    start();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Wellnote #1 (2006)");
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 300);
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
+    EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_NE(device.dc, nullptr);
+}
+
+// The title is 8-bit Windows-1251 text; SDL shows UTF-8.
+TEST_F(SdlBackend, TitleIsConvertedFromTheWindowsCyrillicCodePage)
+{
+    start("\xCF\xF0\xE8\xE2\xE5\xF2 #1");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 #1");
+}
+
+TEST_F(SdlBackend, PresentCopiesThePixelsAsTheyAre)
+{
+    start();
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 640; ++x)
+            device.screen[y * 640 + x] = rgb_pack(x, y, x ^ y);
+    device.screen[5] = 0x00123456;  // the top byte is not shown
+    device_present(&device);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 640);
+    ASSERT_EQ(surface->h, 300);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            uint8_t red, green, blue;
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+            uint32_t value;
+            std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
+            SDL_GetRGB(value, surface->format, &red, &green, &blue);
+            const uint32_t expected = device.screen[y * 640 + x] & 0xFFFFFF;
+            ASSERT_EQ(static_cast<uint32_t>(red << 16 | green << 8 | blue), expected) << x << "," << y;
+        }
+    }
+}
+
+SDL_Event key(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, uint32_t window_id)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = window_id;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+TEST_F(SdlBackend, PumpCarriesSdlEventsIntoTheSlot)
+{
+    start();
+    device_pump();
+    device.event_count = 0;
+    const uint32_t id = SDL_GetWindowID(window);
+    SDL_Event down = key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, id);
+    SDL_PushEvent(&down);
+    EXPECT_EQ(device_pump(), 0);
+    ASSERT_EQ(device.event_count, 1);
+    EXPECT_EQ(device.event->type, EVENT_KEY_DOWN);
+    EXPECT_EQ(device.event->key, KEY_PAGEDOWN);
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 10;
+    press.button.y = 20;
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&release);
+    device.event_count = 0;
+    EXPECT_EQ(device_pump(), 0);
+    EXPECT_EQ(device.event_count, 1);
+    EXPECT_EQ(device.event->type, EVENT_BUTTON_UP);
+    EXPECT_EQ(device.event->x, 10);
+    EXPECT_EQ(device.event->y, 20);
+}
+
+TEST_F(SdlBackend, CloseDestroysTheWindowAndEndsThePump)
+{
+    start();
+    const uint32_t id = SDL_GetWindowID(window);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = id;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_EQ(device_pump(), 1);
+    EXPECT_EQ(device.exit_flag, 1);
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+    // Presenting into the destroyed window draws nothing and does not fail.
+    device_present(&device);
+    SDL_Event later = key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, id);
+    SDL_PushEvent(&later);
+    device.event_count = 0;
+    device_pump();
+    EXPECT_EQ(device.event_count, 0);
+}
+
+TEST_F(SdlBackend, CloseRequestEndsThePump)
+{
+    start();
+    device_request_close();
+    EXPECT_EQ(device_pump(), 1);
+    EXPECT_EQ(device.exit_flag, 1);
+}
+
+}  // namespace
