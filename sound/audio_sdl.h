@@ -1,0 +1,8 @@
+// Diagnostics of the SDL2 audio back end, for the soak run.
+#pragma once
+#include <cstdint>
+
+// Times the device entered a half that had not been refilled since it was last played.
+uint32_t audio_sdl_underruns();
+// Halves the device has played to their end.
+uint32_t audio_sdl_halves_played();

@@ -1,0 +1,46 @@
+// The sound output stream: one looping buffer of two halves at 44100 Hz, 16 bits, two
+// channels, refilled half by half through music_fill on a feeder thread of its own.
+// The main thread calls sound_open and sound_start at start-up and sound_close at shutdown.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "sound/audio.h"
+
+// Shared by the stream (main thread) and the fill routine (feeder thread).
+struct SoundControl {
+    std::atomic<int32_t> stop_requested;
+    std::atomic<int32_t> stop_acknowledged;
+};
+
+extern SoundControl g_sound_control;
+
+constexpr uint32_t SOUND_BYTES_PER_FRAME = 4;
+constexpr int32_t SOUND_DEFAULT_FRAMES = 16384;
+// Smallest and largest "buffer" values in frames; between them a value is rounded up to a
+// multiple of 4 frames so that each half holds an even number of frames.
+constexpr int32_t SOUND_MIN_FRAMES = 256;
+constexpr int32_t SOUND_MAX_FRAMES = 0x03FFFFFC;
+// The whole fill path runs on the feeder's stack, the decoder included.
+constexpr uint32_t SOUND_THREAD_STACK = 128 * 1024;
+// The stop handshake writes its line when the spin counter reaches this value.
+constexpr uint32_t SOUND_SPIN_NOTE = 65000;
+// The stop handshake gives up after this many half-buffer playing times.
+constexpr int SOUND_STOP_HALVES = 4;
+
+// Buffer length in bytes for a "buffer" property value (-1 when unset); 0 when the value is
+// larger than any device takes.
+uint32_t sound_buffer_bytes(int32_t buffer_property);
+
+void sound_open();
+void sound_start();
+void sound_stop();
+void sound_close();
+void sound_thread();
+void sound_fill_half(int event_index);
+
+// Spins the stop handshake has counted over the run, for diagnostics.
+uint32_t sound_spin_count();
+
+// Chooses the back end for the next sound_open; the platform's own is used by default.
+void sound_set_backend(const AudioBackEnd* backend);
