@@ -1,0 +1,210 @@
+#include "app/frame.h"
+
+#include "app/frame_internal.h"
+#include "app/program.h"
+#include "device/clock.h"
+
+FrameClock g_frame_clock = {clock_ticks, clock_wall_second};
+
+static FramePath frame_path = frame_best_path();
+
+FramePath frame_best_path() { return frame_vector_supported() ? FRAME_VECTOR : FRAME_FUSED; }
+
+void frame_select_path(FramePath path)
+{
+    frame_path = path == FRAME_VECTOR && !frame_vector_supported() ? FRAME_FUSED : path;
+}
+
+FramePath frame_selected_path() { return frame_path; }
+
+int32_t frame_trunc(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+static bool frame_picture_usable(const Image* image)
+{
+    return image && image->pixels && image->width > 0 && image->height > 0;
+}
+
+// A usable page is exactly the screen's width; the page switch makes it so.
+static const Image* frame_usable_page()
+{
+    const Image* page = g_show.page;
+    return frame_picture_usable(page) && page->width == g_device.screen_width ? page : nullptr;
+}
+
+static const uint8_t* frame_water_pixels(const Image* water)
+{
+    const bool fits = frame_picture_usable(water) && water->width == WATER_SIZE && water->height == WATER_SIZE;
+    return fits ? water->pixels : nullptr;
+}
+
+bool frame_view(FrameView& view)
+{
+    const int32_t width = g_device.screen_width;
+    const int32_t height = g_device.screen_height;
+    if (!g_device.screen || width <= 0 || height <= 0 || width > FRAME_MAX_WIDTH ||
+        int64_t(width) * height > FRAME_MAX_PIXELS)
+        return false;
+    view = {};
+    view.width = width;
+    view.height = height;
+    view.screen = g_device.screen;
+
+    const Image* map = g_show.height_map;
+    if (frame_picture_usable(map) && map->width == width && map->height == height)
+        view.height_map = map->pixels;
+    view.water1 = frame_water_pixels(g_show.water1);
+    view.water2 = frame_water_pixels(g_show.water2);
+
+    // Water mode reads the background as W x H pixels of stride W; the wrapping mode
+    // reads W pixels of each of its rows.
+    const Image* back = g_show.background;
+    const bool water = g_show.water_mode == 1;
+    if (frame_picture_usable(back) &&
+        (water ? back->width == width && back->height >= height : back->width >= width)) {
+        view.background = reinterpret_cast<const uint32_t*>(back->pixels);
+        view.background_width = back->width;
+        view.background_height = back->height;
+    }
+    if (const Image* page = frame_usable_page()) {
+        view.page = page->pixels;
+        view.page_height = page->height;
+    }
+    return true;
+}
+
+WaterPhases frame_water_phases()
+{
+    const double phase_a = g_show.phase_a;
+    const double phase_b = g_show.phase_b;
+    const double scroll = g_show.scroll;
+    WaterPhases phases;
+    phases.ca = frame_trunc(phase_a * double(ONE_THIRD));
+    phases.ra = frame_trunc(phase_b * 0.25 - scroll * 0.5);
+    phases.cb = frame_trunc(phase_a);
+    phases.rb = int32_t(uint32_t(frame_trunc(phase_b)) - uint32_t(frame_trunc(scroll * 0.5)));
+    return phases;
+}
+
+void frame_advance_water()
+{
+    const double t = double(g_show.frame_time) * double(WATER_SPEED);
+    g_show.phase_a = float(double(g_show.phase_a) + t);
+    g_show.phase_b = float(double(g_show.phase_b) + t);
+}
+
+int32_t frame_page_first_row() { return frame_trunc(-double(g_show.scroll)); }
+
+int32_t frame_wrap_first_row(const FrameView& view)
+{
+    const int32_t k = frame_trunc(g_show.scroll);
+    const int32_t r = int32_t(-int64_t(k) >> 1);
+    const int32_t rows = view.background_height;
+    return rows > 0 ? (r % rows + rows) % rows : 0;
+}
+
+void clamp_scroll()
+{
+    const Image* page = frame_usable_page();
+    const int32_t page_height = page ? page->height : g_device.screen_height;
+    if (g_show.scroll > 0)
+        g_show.scroll = 0;
+    const float lowest = float(int64_t(g_device.screen_height) - page_height);
+    if (lowest > g_show.scroll)
+        g_show.scroll = lowest;
+}
+
+uint32_t frame_motion_advance()
+{
+    if (g_show.frame_number == 0)
+        g_show.last_tick = g_frame_clock.ticks();
+    g_show.frame_number = int32_t(uint32_t(g_show.frame_number) + 1);
+    const uint32_t now = g_frame_clock.ticks();
+    const float elapsed = float(int32_t(now - g_show.last_tick));
+    const float dt = float(double(elapsed) / double(clock_ticks_per_second()));
+    g_show.frame_time = dt;
+
+    const double velocity = g_show.velocity;
+    g_show.scroll = float(double(g_show.scroll) + velocity * dt);
+    const double f = double(dt) * double(FRICTION);
+    if (g_show.velocity > 0) {
+        g_show.velocity = float(velocity - f);
+        if (g_show.velocity < 0)
+            g_show.velocity = 0;
+    } else {
+        g_show.velocity = float(velocity + f);
+        if (g_show.velocity > 0)
+            g_show.velocity = 0;
+    }
+    clamp_scroll();
+    return now;
+}
+
+static void frame_overlay(const FrameView& view, int32_t page_row)
+{
+    switch (frame_path) {
+    case FRAME_REFERENCE: frame_overlay_reference(view, page_row); break;
+    case FRAME_FUSED: frame_overlay_fused(view, page_row); break;
+    case FRAME_VECTOR: frame_overlay_vector(view, page_row); break;
+    }
+}
+
+void motion_step()
+{
+    const uint32_t now = frame_motion_advance();
+    FrameView view;
+    if (frame_view(view))
+        frame_overlay(view, frame_page_first_row());
+    g_show.last_tick = now;
+}
+
+static void frame_count()
+{
+    const int32_t second = g_frame_clock.wall_second();
+    if (second != g_show.last_second) {
+        g_show.fps = g_show.frame_count;
+        g_show.frame_count = 0;
+    }
+    g_show.last_second = second;
+    g_show.frame_count += 1;
+}
+
+// The reference draws the background layer, then runs the motion step with its overlay.
+// The fused paths take the same values in the same order (phases and background row
+// from the scroll before the motion, the water advanced by the previous frame time,
+// the page at the scroll after it) and then write each screen pixel once.
+void compose_frame()
+{
+    FrameView view;
+    const bool drawn = frame_view(view);
+    const bool water = g_show.water_mode == 1;
+    const WaterPhases phases = frame_water_phases();
+    const int32_t first_row = drawn ? frame_wrap_first_row(view) : 0;
+
+    if (frame_path == FRAME_REFERENCE) {
+        if (drawn)
+            water ? frame_water_reference(view, phases) : frame_wrap_reference(view, first_row);
+        if (water)
+            frame_advance_water();
+        motion_step();
+    } else {
+        if (water)
+            frame_advance_water();
+        const uint32_t now = frame_motion_advance();
+        const int32_t page_row = frame_page_first_row();
+        if (drawn && frame_path == FRAME_VECTOR)
+            water ? frame_water_vector(view, phases, page_row) : frame_wrap_vector(view, first_row, page_row);
+        else if (drawn)
+            water ? frame_water_fused(view, phases, page_row) : frame_wrap_fused(view, first_row, page_row);
+        g_show.last_tick = now;
+    }
+    frame_count();
+}

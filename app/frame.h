@@ -1,0 +1,28 @@
+// Frame composition: the background layer (water refraction or wrapping background),
+// the motion step that moves and clamps the scroll and blends the page over the screen,
+// and the frame counter. Works on g_show and g_device; called by the main loop.
+#pragma once
+#include <cstdint>
+
+void compose_frame();
+void motion_step();
+void clamp_scroll();
+
+// The clocks the frame reads. The program uses the device clock; tools and tests put
+// in their own so that a frame time is exactly what they choose.
+struct FrameClock {
+    uint32_t (*ticks)();
+    int32_t (*wall_second)();
+};
+extern FrameClock g_frame_clock;
+
+// Which implementation draws the pixels. FRAME_REFERENCE runs one loop per step exactly
+// as the steps are written; FRAME_FUSED does all steps in one pass over the rows in
+// portable code; FRAME_VECTOR is FRAME_FUSED with the processor's vector unit.
+// All three give the same bytes.
+enum FramePath { FRAME_REFERENCE = 0, FRAME_FUSED = 1, FRAME_VECTOR = 2 };
+
+// Best path this processor runs; compose_frame starts on it.
+FramePath frame_best_path();
+void frame_select_path(FramePath path);
+FramePath frame_selected_path();

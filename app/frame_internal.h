@@ -1,0 +1,111 @@
+// Shared by the implementations of the frame steps (reference, fused, vector): the
+// checks that say which layers can be drawn, the per-frame values of the water phases,
+// and the per-pixel blend of the page.
+#pragma once
+#include <cstdint>
+
+#include "app/show.h"
+
+constexpr int32_t WATER_SIZE = 256;
+constexpr int32_t WATER_MASK = 255;
+constexpr int32_t BLEND_NEUTRAL = 128;
+constexpr float FRICTION = 60.0f;
+constexpr float WATER_SPEED = 15.0f;
+constexpr float ONE_THIRD = 0.33333334f;
+
+// Screens above these sizes are not drawn: every index of a frame, the refraction's
+// displaced index included, then fits a signed 32-bit integer.
+constexpr int64_t FRAME_MAX_PIXELS = int64_t(1) << 24;
+constexpr int32_t FRAME_MAX_WIDTH = 32767;
+
+// The screen and pictures as one frame sees them. A picture that is missing or does
+// not have the size its role needs is null here: its layer is left out.
+struct FrameView {
+    int32_t width;   // W
+    int32_t height;  // H
+    uint32_t* screen;
+    uint8_t* height_map;       // W x H bytes, or null: the refraction then sees a flat map
+    const uint8_t* water1;     // 256 x 256, or null: contributes 0 to the height map
+    const uint8_t* water2;     // 256 x 256, or null
+    const uint32_t* background;
+    int32_t background_width;   // row stride of background
+    int32_t background_height;  // wrap length in the wrapping mode
+    const uint8_t* page;        // W wide, or null: no overlay
+    int32_t page_height;
+};
+
+// Values of the water steps W1 and W3 for the current phases and scroll.
+struct WaterPhases {
+    int32_t ca, ra, cb, rb;
+};
+
+// False when there is no screen or it is too large to draw: the frame then draws nothing.
+bool frame_view(FrameView& view);
+
+// Converts toward zero into a signed 32-bit integer; values beyond its range saturate
+// and NaN gives 0, so that no conversion is undefined.
+int32_t frame_trunc(double value);
+
+WaterPhases frame_water_phases();
+void frame_advance_water();  // W5
+uint32_t frame_motion_advance();  // motion steps 1 to 4; gives the tick count "now"
+
+// Page row shown on screen row 1 (motion step 5's start index divided by the width).
+int32_t frame_page_first_row();
+
+// Wrapping mode: background row shown on screen row 0 (B1).
+int32_t frame_wrap_first_row(const FrameView& view);
+
+// The refraction's displaced index s = n + d brought into 0 ... W x H - 1.
+inline int32_t frame_wrap_index(int32_t s, int32_t pixels)
+{
+    if (s < 0)
+        s += pixels;
+    if (s >= pixels)
+        s -= pixels;
+    if (s < 0 || s >= pixels) {
+        s %= pixels;
+        if (s < 0)
+            s += pixels;
+    }
+    return s;
+}
+
+// Page value v over one screen pixel: 128 leaves it, any other value adds v - 128 to
+// red, green and blue, limited to 0 ... 255, and clears the top byte.
+inline uint32_t frame_blend(uint32_t pixel, int32_t v)
+{
+    if (v == BLEND_NEUTRAL)
+        return pixel;
+    const int32_t o = v - BLEND_NEUTRAL;
+    int32_t red = int32_t((pixel >> 16) & 0xFF) + o;
+    int32_t green = int32_t((pixel >> 8) & 0xFF) + o;
+    int32_t blue = int32_t(pixel & 0xFF) + o;
+    red = red < 0 ? 0 : red > 255 ? 255 : red;
+    green = green < 0 ? 0 : green > 255 ? 255 : green;
+    blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
+    return uint32_t(red) * 65536u + uint32_t(green) * 256u + uint32_t(blue);
+}
+
+// Height-map row y of the water steps W2 and W3. Both water coordinates wrap with a
+// period of 256 columns, so the row is its first 256 values repeated.
+void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period);
+void frame_height_repeat(const uint8_t* period, uint8_t* row, int32_t width);
+
+// Screen row y's page row, or null when the page is missing or does not reach it.
+const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y);
+
+// The three implementations of the pixel work. The reference runs the steps one loop
+// each; the others run the background layer and the overlay in one pass over the rows.
+void frame_water_reference(const FrameView& view, WaterPhases phases);
+void frame_wrap_reference(const FrameView& view, int32_t first_row);
+void frame_overlay_reference(const FrameView& view, int32_t page_row);
+
+void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row);
+void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row);
+void frame_overlay_fused(const FrameView& view, int32_t page_row);
+
+bool frame_vector_supported();
+void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row);
+void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row);
+void frame_overlay_vector(const FrameView& view, int32_t page_row);

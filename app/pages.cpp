@@ -1,0 +1,55 @@
+#include "app/pages.h"
+
+#include <cstdio>
+
+#include "app/program.h"
+#include "app/show.h"
+#include "app/show_fit.h"
+#include "core/mem.h"
+
+const char* g_page_folder = "data";
+
+void page_path(const char* name, char* out, int32_t size)
+{
+    std::snprintf(out, size_t(size), "%s/%s", g_page_folder, name);
+}
+
+void page_show_loading()
+{
+    if (g_device.screen)
+        mem_fill(g_device.screen, uint32_t(g_device.screen_width) * uint32_t(g_device.screen_height) * 4u, 0);
+    if (g_show.loading)
+        image_blit(LOADING_X, LOADING_Y, LOADING_WIDTH, LOADING_HEIGHT, g_show.loading, &g_device, 0);
+    if (g_device.started)
+        device_present(&g_device);
+}
+
+void switch_page(int32_t page)
+{
+    if (page < 0 || page >= PAGE_COUNT)
+        return;
+    const PageEntry& entry = PAGE_TABLE[page];
+    page_show_loading();
+    g_show.scroll = 0;
+    g_show.velocity = 0;
+    show_release(g_show.background);
+    show_release(g_show.page);
+    char path[4096];
+    page_path(entry.background, path, sizeof path);
+    g_show.background = image_load(path, IMAGE_SCREEN);
+    page_path(entry.page, path, sizeof path);
+    g_show.page = image_load(path, IMAGE_GREY);
+    g_show.water_mode = entry.water_mode;
+    g_show.menu_active = entry.menu_active;
+    show_fit_background(g_show.background, g_show.water_mode);
+    show_fit_page(g_show.page);
+}
+
+void menu_choice(int32_t y)
+{
+    if (g_show.menu_active == 0)
+        return;
+    const int64_t row = (int64_t(y) - menu_top) / menu_row_height - menu_first_row;
+    if (row >= 0 && row < int64_t(sizeof MENU_PAGES / sizeof MENU_PAGES[0]))
+        switch_page(MENU_PAGES[row]);
+}

@@ -1,0 +1,21 @@
+#include "app/show.h"
+
+ShowState g_show = SHOW_INITIAL;
+
+void show_release(Image*& image)
+{
+    if (!image)
+        return;
+    image_free(image);
+    image = nullptr;
+}
+
+void show_release_all()
+{
+    show_release(g_show.background);
+    show_release(g_show.page);
+    show_release(g_show.height_map);
+    show_release(g_show.water1);
+    show_release(g_show.water2);
+    show_release(g_show.loading);
+}

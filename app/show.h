@@ -1,0 +1,44 @@
+// ShowState: the presentation's one state record (pictures, draw-mode and menu flags,
+// scroll and drag state, water phases, frame clock and counter), owned by the main
+// thread for the whole run, and the release of the pictures it owns.
+#pragma once
+#include <cstdint>
+
+#include "image/image.h"
+
+struct ShowState {
+    Image* loading = nullptr;     // IMAGE_RGB, the loading band
+    Image* water1 = nullptr;      // IMAGE_GREY, 256 x 256 height picture
+    Image* water2 = nullptr;      // IMAGE_GREY, 256 x 256 height picture
+    Image* height_map = nullptr;  // grey work picture, screen width x screen height
+    Image* background = nullptr;  // IMAGE_SCREEN, background of the current page
+    Image* page = nullptr;        // IMAGE_GREY, page picture blended over the background
+    int32_t water_mode = 1;
+    int32_t menu_active = 0;
+    float scroll = 0;        // pixels; 0 shows the page's top, negative values lower parts
+    float velocity = 0;      // pixels per second; positive raises scroll
+    float key_velocity = 0;  // set by a held scroll key
+    int32_t dragging = 0;
+    int32_t drag_start_y = 0;
+    int32_t drag_start_scroll = 0;
+    float phase_a = 0;
+    float phase_b = 0;
+    uint32_t last_tick = 0;
+    int32_t frame_number = 0;
+    float frame_time = 0;  // seconds
+    int32_t frame_count = 0;
+    int32_t last_second = 0;
+    int32_t fps = 0;
+};
+
+// All fields zero or null but water_mode, which starts at 1.
+constexpr ShowState SHOW_INITIAL = {};
+
+extern ShowState g_show;
+
+// Releases a picture made from tracked memory, pixel block first and record second,
+// and clears the holder. Does nothing when the holder is already null.
+void show_release(Image*& image);
+
+// Every picture of g_show, in the order shutdown releases them.
+void show_release_all();

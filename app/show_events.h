@@ -1,0 +1,15 @@
+// The main loop's event table: what the one pending Event does to the scroll, the drag,
+// the scroll keys and the page. Called by the main loop once a frame while an event waits.
+#pragma once
+#include <cstdint>
+
+#include "device/device.h"
+
+constexpr float KEY_SPEED_LINE = 80.0f;   // Up and Down, pixels per second
+constexpr float KEY_SPEED_PAGE = 140.0f;  // Page Up and Page Down
+constexpr float WHEEL_STEP = 32.0f;
+
+enum ShowEventResult { SHOW_EVENT_GO_ON = 0, SHOW_EVENT_QUIT = 1 };
+
+// Handles `event`; SHOW_EVENT_QUIT when the main loop must end at once (Escape on the cover).
+ShowEventResult show_handle_event(const Event& event);

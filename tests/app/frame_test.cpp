@@ -1,0 +1,468 @@
+// Frame composition: the overlay, the clamp, the motion step, both background layers,
+// the frame counter, missing layers, and the three implementations giving one result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/show.h"
+#include "show_fixture.h"
+
+namespace {
+
+class FrameTest : public ShowTest, public testing::WithParamInterface<FramePath> {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        frame_select_path(GetParam());
+    }
+};
+
+std::string path_param_name(const testing::TestParamInfo<FramePath>& info) { return path_name(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FrameTest, testing::ValuesIn(ALL_PATHS), path_param_name);
+
+struct BlendCase {
+    uint32_t pixel;
+    uint8_t value;
+    uint32_t expected;
+};
+
+// Each case sits in a column of the vector groups and again in the scalar tail.
+TEST_P(FrameTest, OverlayAddsThePageValueMinus128AndClearsTheTopByte)
+{
+    const BlendCase cases[] = {
+        {0xAA112233, 128, 0xAA112233},  // neutral: every byte kept, the top byte too
+        {0xFF0A80FF, 255, 0x0089FFFF},  // +127, limited at 255
+        {0xFF7F8081, 0, 0x00000001},    // -128, limited at 0
+        {0xFFFA6400, 200, 0x00FFAC48},  // (250, 100, 0) + 72
+        {0xFFFF0001, 129, 0x00FF0102},
+        {0x12008080, 127, 0x00007F7F},
+    };
+    const int32_t width = 24;
+    make_screen(width, 3, 0x55555555);
+    std::vector<uint8_t> values(width, 128);
+    std::vector<bool> used(width, false);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int32_t column : {int32_t(i), int32_t(i) + 16}) {
+            screen_[width + column] = cases[i].pixel;
+            values[column] = cases[i].value;
+            used[column] = true;
+        }
+    // Page rows 1 and 2 are not neutral: they must not reach screen rows 0 and 2.
+    g_show.page = test_grey(width, 3, [&](int32_t x, int32_t y) { return y == 0 ? values[x] : uint8_t(7); });
+    motion_step();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int32_t column : {int32_t(i), int32_t(i) + 16})
+            EXPECT_EQ(pixel(column, 1), cases[i].expected) << "case " << i << " column " << column;
+    for (int32_t x = 0; x < width; ++x) {
+        EXPECT_EQ(pixel(x, 0), 0x55555555u);
+        EXPECT_EQ(pixel(x, 2), 0x55555555u);
+        if (!used[x]) {
+            EXPECT_EQ(pixel(x, 1), 0x55555555u) << x;
+        }
+    }
+}
+
+TEST_P(FrameTest, PageRowMinusScrollLandsOnScreenRowOne)
+{
+    const int32_t width = 20;
+    const int32_t height = 5;
+    make_screen(width, height);
+    g_show.water_mode = 0;
+    g_show.background = test_screen_picture(width, 4, [](int32_t, int32_t) { return 0xFF404040u; });
+    g_show.page = test_grey(width, 10, [](int32_t, int32_t y) { return uint8_t(100 + y); });
+    g_show.scroll = -3;
+    compose_frame();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t expected =
+            y == 0 || y == height - 1 ? 0xFF404040u : 0x00010101u * uint32_t(0x40 + 100 + 3 + y - 1 - 128);
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), expected) << x << ", " << y;
+    }
+}
+
+struct ClampCase {
+    int32_t page_height;
+    float scroll;
+    float expected;
+};
+
+TEST_F(ShowTest, ClampHoldsTheScrollInsideThePage)
+{
+    const ClampCase cases[] = {
+        {400, 5, 0},      {400, -150, -100}, {400, -100, -100}, {400, -42.5f, -42.5f},
+        {300, -1, 0},     {200, 0, 100},     {200, -50, 100},   {200, 250, 100},
+    };
+    make_screen(8, 300);
+    for (const ClampCase& c : cases) {
+        show_release(g_show.page);
+        g_show.page = test_grey(8, c.page_height, [](int32_t, int32_t) { return 128; });
+        g_show.scroll = c.scroll;
+        clamp_scroll();
+        EXPECT_EQ(g_show.scroll, c.expected) << c.page_height << " " << c.scroll;
+    }
+    show_release(g_show.page);
+    g_show.scroll = -20;
+    clamp_scroll();
+    EXPECT_EQ(g_show.scroll, 0) << "without a page nothing scrolls";
+}
+
+struct MotionCase {
+    float scroll;
+    float velocity;
+    uint32_t elapsed_ms;
+    float expected_scroll;
+    float expected_velocity;
+};
+
+TEST_F(ShowTest, MotionStepMovesThenSlowsByFrictionWithoutChangingSign)
+{
+    const MotionCase cases[] = {
+        {-100, 80, 500, -60, 50},   {-100, 20, 500, -90, 0},    {-100, -80, 500, -140, -50},
+        {-100, -20, 500, -110, 0},  {-10, 80, 500, 0, 50},      {-380, -80, 500, -390, -50},
+        {-100, 0, 500, -100, 0},    {-100, 80, 0, -100, 80},    {-100, 140, 100, -86, 134},
+    };
+    make_screen(8, 10);
+    g_show.page = test_grey(8, 400, [](int32_t, int32_t) { return 128; });
+    for (const MotionCase& c : cases) {
+        g_show.scroll = c.scroll;
+        g_show.velocity = c.velocity;
+        g_show.frame_number = 5;
+        g_show.last_tick = 0xFFFFFF00u;  // the difference still holds across the counter's wrap
+        TestClock::ticks = g_show.last_tick + c.elapsed_ms;
+        motion_step();
+        EXPECT_FLOAT_EQ(g_show.scroll, c.expected_scroll) << c.scroll << " " << c.velocity;
+        EXPECT_FLOAT_EQ(g_show.velocity, c.expected_velocity) << c.scroll << " " << c.velocity;
+        EXPECT_FLOAT_EQ(g_show.frame_time, c.elapsed_ms / 1000.0f);
+        EXPECT_EQ(g_show.last_tick, TestClock::ticks);
+        EXPECT_EQ(g_show.frame_number, 6);
+    }
+}
+
+TEST_F(ShowTest, FirstMotionStepStartsTheClockWithAFrameTimeOfZero)
+{
+    make_screen(8, 10);
+    g_show.page = test_grey(8, 400, [](int32_t, int32_t) { return 128; });
+    g_show.scroll = -50;
+    g_show.velocity = 80;
+    g_show.last_tick = 12;
+    TestClock::ticks = 777;
+    motion_step();
+    EXPECT_EQ(g_show.frame_number, 1);
+    EXPECT_EQ(g_show.last_tick, 777u);
+    EXPECT_EQ(g_show.frame_time, 0);
+    EXPECT_EQ(g_show.scroll, -50);
+    EXPECT_EQ(g_show.velocity, 80);
+
+    // The first water frame after it leaves the phases where they are.
+    g_show.phase_a = 3;
+    g_show.phase_b = 4;
+    TestClock::ticks = 1277;
+    compose_frame();
+    EXPECT_EQ(g_show.phase_a, 3);
+    EXPECT_EQ(g_show.phase_b, 4);
+    EXPECT_FLOAT_EQ(g_show.frame_time, 0.5f);
+    // The next one advances them by the previous frame's time × 15.
+    TestClock::ticks = 1377;
+    compose_frame();
+    EXPECT_FLOAT_EQ(g_show.phase_a, 10.5f);
+    EXPECT_FLOAT_EQ(g_show.phase_b, 11.5f);
+}
+
+struct WrapCase {
+    float scroll;
+    int32_t background_rows;
+    int32_t first_row;
+};
+
+TEST_P(FrameTest, WrappingBackgroundStartsAtHalfTheScrollAndRepeats)
+{
+    const WrapCase cases[] = {
+        {-21, 20, 10}, {-21, 11, 10}, {-21, 8, 2}, {0, 8, 0}, {-21.9f, 8, 2}, {-1, 8, 0}, {5, 8, 5}, {-16, 8, 0},
+    };
+    const int32_t width = 18;
+    const int32_t height = 9;
+    for (const WrapCase& c : cases) {
+        make_screen(width, height, 0x77777777);
+        show_release(g_show.background);
+        g_show.water_mode = 0;
+        g_show.background = test_screen_picture(width + 3, c.background_rows,
+                                                [](int32_t x, int32_t y) { return uint32_t(y << 16 | x); });
+        g_show.scroll = c.scroll;
+        compose_frame();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(pixel(x, y), uint32_t(((c.first_row + y) % c.background_rows) << 16 | x))
+                    << "scroll " << c.scroll << " rows " << c.background_rows << " at " << x << ", " << y;
+    }
+}
+
+TEST_P(FrameTest, FlatHeightMapCopiesTheBackgroundIntoTheInnerRows)
+{
+    const int32_t width = 640;
+    const int32_t height = 300;
+    make_screen(width, height, 0x12345678);
+    add_height_map();
+    g_show.water1 = test_grey(256, 256, [](int32_t, int32_t) { return 200; });
+    g_show.water2 = test_grey(256, 256, [](int32_t, int32_t) { return 50; });
+    g_show.background = test_screen_picture(width, height, [](int32_t x, int32_t y) { return uint32_t(y * 1000 + x); });
+    g_show.phase_a = 123.4f;
+    g_show.phase_b = 55.5f;
+    compose_frame();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), y == 0 || y == height - 1 ? 0x12345678u : uint32_t(y * 1000 + x)) << x << ", " << y;
+    for (int32_t n = 0; n < width * height; ++n)
+        ASSERT_EQ(g_show.height_map->pixels[n], 150) << n;
+}
+
+// The height map is the first water picture at (ca, ra) minus the second at (cb, rb).
+TEST_P(FrameTest, HeightMapIsTheDifferenceOfTheDriftingWaterPictures)
+{
+    const int32_t width = 300;  // wider than the water: columns wrap
+    const int32_t height = 270;
+    make_screen(width, height);
+    add_height_map();
+    g_show.water1 = test_grey(256, 256, [](int32_t x, int32_t y) { return uint8_t(x + 3 * y); });
+    g_show.water2 = test_grey(256, 256, [](int32_t x, int32_t y) { return uint8_t(x * y + 7); });
+    g_show.background = test_screen_picture(width, height, [](int32_t, int32_t) { return 0; });
+    g_show.page = test_grey(width, 400, [](int32_t, int32_t) { return 128; });
+    g_show.phase_a = 30.9f;
+    g_show.phase_b = 8.2f;
+    g_show.scroll = -11;
+    const int32_t ca = 10, ra = 7, cb = 30, rb = 8 + 5;  // ra = trunc(2.05 + 5.5), rb = 8 - trunc(-5.5)
+    compose_frame();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t first = ((ca + x) & 255) + 3 * ((ra + y) & 255);
+            const int32_t second = ((cb + x) & 255) * ((rb + y) & 255) + 7;
+            ASSERT_EQ(g_show.height_map->pixels[y * width + x], uint8_t(first - second)) << x << ", " << y;
+        }
+}
+
+// Steep slopes on a small screen displace by more than the whole screen: the index is
+// wrapped modulo W × H, and every read stays inside the background.
+TEST_P(FrameTest, RefractionWrapsLargeDisplacementsIntoTheBackground)
+{
+    std::mt19937 random(5);
+    const int32_t width = 37;
+    const int32_t height = 6;
+    const int32_t pixels = width * height;
+    make_screen(width, height, 0xDEADBEEF);
+    add_height_map();
+    g_show.water1 = test_random_grey(256, 256, random);
+    g_show.water2 = test_grey(256, 256, [](int32_t x, int32_t) { return uint8_t(x * 40); });
+    g_show.background = test_screen_picture(width, height, [&](int32_t x, int32_t y) { return uint32_t(y * width + x); });
+    g_show.phase_a = 77;
+    compose_frame();
+    const uint8_t* m = g_show.height_map->pixels;
+    for (int32_t n = width; n < pixels - width; ++n) {
+        const int32_t d = 4 * ((m[n - width] - m[n + width]) * width + (m[n - 1] - m[n + 1]));
+        const int32_t s = ((n + d) % pixels + pixels) % pixels;
+        ASSERT_EQ(screen_[n], uint32_t(s)) << n;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        EXPECT_EQ(pixel(x, 0), 0xDEADBEEFu);
+        EXPECT_EQ(pixel(x, height - 1), 0xDEADBEEFu);
+    }
+}
+
+TEST_P(FrameTest, WaterFrameWritesScreenRowsOneToHMinusTwoOnly)
+{
+    std::mt19937 random(9);
+    make_screen(640, 300, 0xA5A5A5A5);
+    add_height_map();
+    g_show.water1 = test_random_grey(256, 256, random);
+    g_show.water2 = test_random_grey(256, 256, random);
+    g_show.background = test_screen_picture(640, 300, [](int32_t, int32_t) { return 0xFF000000u; });
+    g_show.page = test_random_grey(640, 300, random);
+    compose_frame();
+    int32_t inner_changed = 0;
+    for (int32_t x = 0; x < 640; ++x) {
+        ASSERT_EQ(pixel(x, 0), 0xA5A5A5A5u);
+        ASSERT_EQ(pixel(x, 299), 0xA5A5A5A5u);
+        for (int32_t y = 1; y < 299; ++y)
+            inner_changed += pixel(x, y) != 0xA5A5A5A5u;
+    }
+    EXPECT_EQ(inner_changed, 640 * 298);
+}
+
+TEST_P(FrameTest, MissingPicturesLeaveTheirLayerOut)
+{
+    std::mt19937 random(3);
+    const int32_t width = 21;
+    const int32_t height = 7;
+    // Water mode without a background: the inner rows are black, the outer rows kept.
+    make_screen(width, height, 0x31313131);
+    add_height_map();
+    g_show.water1 = test_random_grey(256, 256, random);
+    compose_frame();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), y == 0 || y == height - 1 ? 0x31313131u : 0u);
+
+    // Without the water pictures the map is flat: the background is copied.
+    show_release(g_show.water1);
+    g_show.background = test_screen_picture(width, height, [](int32_t x, int32_t y) { return uint32_t(x + 100 * y); });
+    compose_frame();
+    for (int32_t y = 1; y < height - 1; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), uint32_t(x + 100 * y));
+
+    // Without the height map as well.
+    show_release(g_show.height_map);
+    make_screen(width, height, 0x31313131);
+    compose_frame();
+    for (int32_t y = 1; y < height - 1; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), uint32_t(x + 100 * y));
+
+    // A background too narrow for water mode, set without the page switch, is not read.
+    show_release(g_show.background);
+    g_show.background = test_screen_picture(width - 1, height, [](int32_t, int32_t) { return 0xFFu; });
+    compose_frame();
+    EXPECT_EQ(pixel(3, 3), 0u);
+
+    // Wrapping mode without a background: every row black, the page still blended.
+    show_release(g_show.background);
+    g_show.water_mode = 0;
+    g_show.page = test_grey(width, height, [](int32_t, int32_t) { return 138; });
+    make_screen(width, height, 0x31313131);
+    compose_frame();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(x, y), y == 0 || y == height - 1 ? 0u : 0x000A0A0Au);
+}
+
+TEST_F(ShowTest, FramesAreCountedPerWallClockSecond)
+{
+    make_screen(4, 4);
+    const struct {
+        int32_t second;
+        int32_t fps;
+        int32_t count;
+    } frames[] = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 3, 1}, {1, 3, 2}, {2, 2, 1}, {59, 1, 1}, {0, 1, 1}};
+    for (const auto& frame : frames) {
+        TestClock::second = frame.second;
+        compose_frame();
+        EXPECT_EQ(g_show.fps, frame.fps) << frame.second;
+        EXPECT_EQ(g_show.frame_count, frame.count) << frame.second;
+        EXPECT_EQ(g_show.last_second, frame.second);
+    }
+}
+
+TEST_F(ShowTest, NoScreenDrawsNothingButTheClockRuns)
+{
+    g_show.page = test_grey(4, 4, [](int32_t, int32_t) { return 0; });
+    TestClock::ticks = 50;
+    compose_frame();
+    TestClock::ticks = 550;
+    g_show.velocity = 10;
+    compose_frame();
+    EXPECT_EQ(g_show.frame_number, 2);
+    EXPECT_FLOAT_EQ(g_show.frame_time, 0.5f);
+    EXPECT_FLOAT_EQ(g_show.velocity, 0);
+}
+
+// One random state and picture set: the same start state and screen go through each
+// path, and screen, height map and state must come out the same.
+struct Trial {
+    int32_t width;
+    int32_t height;
+    int32_t water_mode;
+};
+
+struct Outcome {
+    std::vector<uint32_t> screen;
+    std::vector<uint8_t> height_map;
+    ShowState state;
+};
+
+class FramePathsAgree : public ShowTest {
+protected:
+    Outcome run(FramePath path, const ShowState& start, const std::vector<uint32_t>& screen, bool whole_frame)
+    {
+        frame_select_path(path);
+        g_show = start;
+        screen_ = screen;
+        g_device.screen = screen_.data();
+        std::fill_n(g_show.height_map->pixels, g_device.screen_width * g_device.screen_height, 0x5A);
+        whole_frame ? compose_frame() : motion_step();
+        Outcome outcome{screen_, {}, g_show};
+        outcome.height_map.assign(g_show.height_map->pixels,
+                                  g_show.height_map->pixels + g_device.screen_width * g_device.screen_height);
+        return outcome;
+    }
+};
+
+TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
+{
+    std::mt19937 random(20240601);
+    const Trial trials[] = {{640, 300, 1}, {640, 300, 0}, {17, 5, 1}, {33, 4, 0}, {1, 3, 1}, {16, 3, 1}, {48, 2, 1},
+                            {5, 1, 0}, {31, 9, 1}, {100, 40, 0}, {64, 64, 1}, {47, 13, 1}, {1920, 20, 1}};
+    for (const Trial& trial : trials)
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << trial.width << "x" << trial.height << " mode " << trial.water_mode
+                                            << " round " << round);
+            show_release_all();
+            g_show = SHOW_INITIAL;
+            make_screen(trial.width, trial.height);
+            const int32_t width = trial.width;
+            add_height_map();
+            // Smooth water in some rounds (small slopes), noise in others (large slopes).
+            const bool smooth = round % 2 == 0;
+            const auto water = [&](int32_t scale) {
+                return smooth ? test_grey(256, 256,
+                                          [=](int32_t x, int32_t y) {
+                                              return uint8_t(128 + 60 * std::sin(x * 0.0245 * scale) *
+                                                                       std::cos(y * 0.0245 * (scale + 1)));
+                                          })
+                              : test_random_grey(256, 256, random);
+            };
+            g_show.water1 = water(1);
+            g_show.water2 = water(2);
+            const int32_t back_rows = trial.water_mode ? trial.height + int32_t(random() % 3)
+                                                       : 1 + int32_t(random() % 50);
+            const int32_t back_width = trial.water_mode ? width : width + int32_t(random() % 5);
+            g_show.background =
+                test_screen_picture(back_width, back_rows, [&](int32_t, int32_t) { return uint32_t(random()); });
+            const int32_t page_rows = 1 + int32_t(random() % (2 * trial.height + 4));
+            // Runs of 128 long enough to skip whole vector groups, and values all over.
+            g_show.page = test_grey(width, page_rows, [&](int32_t x, int32_t) {
+                return (x / 16) % 3 == 0 ? uint8_t(128) : random() % 4 == 0 ? uint8_t(128) : uint8_t(random());
+            });
+            ShowState start = g_show;
+            start.water_mode = trial.water_mode;
+            start.scroll = float(int32_t(random() % 2000) - 1500) / 4.0f;
+            start.velocity = float(int32_t(random() % 400) - 200);
+            start.phase_a = float(random() % 100000) / 7.0f;
+            start.phase_b = float(random() % 100000) / 3.0f;
+            start.frame_time = float(random() % 100) / 1000.0f;
+            start.frame_number = round == 1 ? 0 : 1 + int32_t(random() % 1000);
+            start.last_tick = random();
+            TestClock::ticks = start.last_tick + random() % 200;
+            std::vector<uint32_t> screen(size_t(width) * trial.height);
+            for (uint32_t& word : screen)
+                word = random();
+            for (bool whole_frame : {true, false}) {
+                const Outcome reference = run(FRAME_REFERENCE, start, screen, whole_frame);
+                for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
+                    const Outcome fast = run(path, start, screen, whole_frame);
+                    ASSERT_EQ(fast.screen, reference.screen) << path_name(path) << (whole_frame ? " frame" : " motion");
+                    ASSERT_EQ(fast.height_map, reference.height_map) << path_name(path);
+                    EXPECT_EQ(fast.state.scroll, reference.state.scroll);
+                    EXPECT_EQ(fast.state.velocity, reference.state.velocity);
+                    EXPECT_EQ(fast.state.phase_a, reference.state.phase_a);
+                    EXPECT_EQ(fast.state.phase_b, reference.state.phase_b);
+                    EXPECT_EQ(fast.state.last_tick, reference.state.last_tick);
+                    EXPECT_EQ(fast.state.frame_time, reference.state.frame_time);
+                }
+            }
+        }
+}
+
+}  // namespace
