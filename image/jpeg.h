@@ -1,0 +1,114 @@
+// The engine's baseline JPEG decoder (ITU-T T.81 SOF0: Huffman coding, 8-bit samples, one
+// or three components in one interleaved scan). One decoder state, g_jpeg, not reentrant:
+// jpeg_decode_stream and jpeg_decode_file run the whole decode; the steps are public for
+// the loader, the tools and the tests. Main thread only.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+constexpr int JPEG_MAX_COMPONENTS = 3;
+constexpr int JPEG_MAX_TABLES = 4;
+constexpr int32_t JPEG_MAX_DIMENSION = 16384;  // larger frames are refused
+constexpr uint32_t JPEG_READ_BUFFER_SIZE = 65536;
+
+// Why a file was refused; jpeg_error_text gives each a short line for the user.
+enum JpegError : int32_t {
+    JPEG_OK = 0,
+    JPEG_ERROR_OPEN,           // the file cannot be opened
+    JPEG_ERROR_MEMORY,         // a buffer could not be allocated
+    JPEG_ERROR_TRUNCATED,      // the file ends before the scan header
+    JPEG_ERROR_NO_MARKER,      // a segment does not begin with 0xFF
+    JPEG_ERROR_NOT_BASELINE,   // a frame type other than SOF0
+    JPEG_ERROR_EARLY_EOI,      // end of image before any scan header
+    JPEG_ERROR_SEGMENT_LENGTH, // a length field below 2
+    JPEG_ERROR_FRAME_LENGTH,   // SOF0 length is not 8 + 3 * Nf
+    JPEG_ERROR_COMPONENTS,     // Nf is not 1 or 3
+    JPEG_ERROR_SIZE,           // width or height 0, or above JPEG_MAX_DIMENSION
+    JPEG_ERROR_SAMPLING,       // a factor of 0, or one that does not divide component 0's
+    JPEG_ERROR_QUANT_ID,       // a quantisation table id above 3
+    JPEG_ERROR_HUFFMAN_ID,     // a Huffman table id above 3
+    JPEG_ERROR_HUFFMAN_COUNT,  // a Huffman table with more than 256 codes
+    JPEG_ERROR_NO_FRAME,       // a scan header before any frame header
+    JPEG_ERROR_COUNT
+};
+
+struct JpegComponent {
+    int32_t id;           // C of the frame header
+    int32_t h;            // horizontal sampling factor, 1..15
+    int32_t v;            // vertical sampling factor, 1..15
+    int32_t quant_table;  // Tq, 0..3
+    int32_t dc_table;     // Td of the scan header, 0..3
+    int32_t ac_table;     // Ta of the scan header, 0..3
+};
+
+// A Huffman table as the file gives it; entry k is values[k], lengths[k], codes[k], in
+// order of increasing code length, as many entries as the counts add up to (at most 256).
+struct HuffmanTable {
+    uint8_t counts[16];    // BITS: number of codes of each length 1..16
+    uint8_t values[256];   // HUFFVAL
+    uint8_t lengths[256];
+    uint16_t codes[256];   // canonical codes (T.81 Annex C), kept to 16 bits
+};
+
+struct JpegDecoder {
+    FILE* stream;
+    int32_t width;
+    int32_t height;
+    uint8_t* pixels;  // decode block: width * height * 3 bytes
+    int32_t component_count;
+    int32_t restart_interval;  // Ri of DRI, in MCUs; 0 without one
+    JpegComponent components[JPEG_MAX_COMPONENTS];
+    HuffmanTable ac_tables[JPEG_MAX_TABLES];
+    HuffmanTable dc_tables[JPEG_MAX_TABLES];
+    int32_t quant_tables[JPEG_MAX_TABLES][64];  // zig-zag order, as stored in the file
+    int32_t dc_pred[JPEG_MAX_COMPONENTS];
+    int32_t bit_pos;   // 0..7: next bit within cur_byte; 0 means the next bit needs a byte
+    uint8_t cur_byte;  // the last byte read from stream
+
+    // The read buffer in front of stream: bytes read_pos .. read_end are not consumed yet.
+    uint8_t* read_buffer;
+    uint32_t read_pos;
+    uint32_t read_end;
+    int32_t at_end;  // the stream has no more bytes
+    JpegError error;
+};
+
+extern JpegDecoder g_jpeg;
+
+const char* jpeg_error_text(JpegError error);
+
+// Clears g_jpeg and takes `stream` (positioned at the file's first byte) as its input.
+// 0 when the read buffer cannot be allocated. jpeg_end releases the buffer; the caller
+// closes the stream.
+int jpeg_begin(FILE* stream);
+void jpeg_end();
+
+// One byte into cur_byte (bit_pos becomes 0); past the end of the file -1, cur_byte kept.
+int jpeg_read_byte();
+// Two bytes, big-endian; past the end of the file the missing bytes count as 0.
+int jpeg_read_word();
+// The marker loop up to and including the scan header: 1 when the scan follows, 0 with
+// g_jpeg.error set when the file is refused.
+int jpeg_read_headers();
+
+// Decodes the scan into g_jpeg.pixels: component_count bytes a pixel in frame order.
+// Precondition: jpeg_read_headers gave 1 and pixels holds width * height * 3 bytes.
+void jpeg_decode_scan();
+// Converts the width * height Y, Cb, Cr pixels of g_jpeg.pixels to R, G, B in place.
+void jpeg_ycc_to_rgb();
+// The two-pass inverse DCT, in place, on 64 dequantised values in natural order.
+void jpeg_idct(int32_t* block);
+
+// The whole decode of a stream: the decode block (MEM_STORAGE, "jpeg data", width *
+// height * 3 bytes, R, G, B for three components, grey in the first width * height bytes
+// for one), or null with g_jpeg.error set. g_jpeg keeps the frame's size and component
+// count. The stream is left open.
+uint8_t* jpeg_decode_stream(FILE* stream);
+// The same for the file at `path`, which it opens and closes.
+uint8_t* jpeg_decode_file(const char* path);
+
+// The vector paths the decoder takes: the best the processor offers, unless a test or
+// benchmark lowers it. Every level gives the same bytes.
+enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_AVX2 = 1 };
+extern JpegSimd g_jpeg_simd;
+JpegSimd jpeg_simd_best();

@@ -1,0 +1,93 @@
+// The scan's bit reader and Huffman lookup, inside the decoder: a 64-bit bit buffer fed
+// from g_jpeg's read buffer, and per-table lookahead tables that give the same symbol as
+// the canonical search of T.81 F.2.2.3 for every bit sequence (also for damaged tables).
+#pragma once
+#include <cstdint>
+
+#include "image/jpeg.h"
+
+// The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
+// first, and zeros below them; after jpeg_bits_fill, count >= 57, enough for a Huffman
+// code (16 bits) and its extra bits (15) with room to spare.
+//
+// Data bytes are what the byte fetch of the entropy-coded data gives: 0xFF 0x00 is one
+// 0xFF, markers (and the 0xFF fill bytes before them) are dropped, and past the end of
+// the file the last byte repeats. A restart marker clears the DC predictions when the
+// first bit of the data byte after it is taken; its position in the bit stream waits in
+// `reset_at` until jpeg_bits_take_reset sees that bit consumed.
+struct JpegBits {
+    uint64_t buffer;
+    int32_t count;
+    uint64_t loaded;           // data bits appended since the scan began
+    uint64_t reset_at[16];     // ring: bit positions of data bytes that follow a restart
+    uint32_t reset_head;
+    uint32_t reset_tail;
+    int32_t reset_passed;      // a queued position was consumed before the last check
+};
+
+constexpr int JPEG_LOOKAHEAD_BITS = 9;
+
+// A table in decoding form. lookahead[v] for the next 9 bits v: symbol | length << 8 of
+// the first code of 9 bits or fewer that matches, 0 when none does. For longer codes,
+// per length n: codes of that length are first_code[n] + i (kept to 16 bits) for entry
+// first_entry[n] + i, i < entry_count[n].
+struct JpegHuffmanLookup {
+    uint16_t lookahead[1 << JPEG_LOOKAHEAD_BITS];
+    int32_t first_code[17];
+    int32_t first_entry[17];
+    int32_t entry_count[17];
+    uint8_t values[256];
+};
+
+void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup);
+
+void jpeg_bits_start(JpegBits* bits);
+// Appends data bytes until at least 57 bits are buffered.
+void jpeg_bits_fill(JpegBits* bits);
+// Drops the unread bits of the current byte: the next bit starts a new data byte.
+void jpeg_bits_align(JpegBits* bits);
+// 1 when a restart marker's following byte has been reached since the last call.
+int jpeg_bits_take_reset(JpegBits* bits);
+// The symbol for codes longer than the lookahead, or the 16 bits when none matches.
+int jpeg_decode_long_symbol(JpegBits* bits, const JpegHuffmanLookup& lookup);
+
+inline void jpeg_bits_ensure(JpegBits* bits)
+{
+    if (bits->count < 32)
+        jpeg_bits_fill(bits);
+}
+
+inline void jpeg_bits_skip(JpegBits* bits, int n)
+{
+    bits->buffer <<= n;
+    bits->count -= n;
+}
+
+// The next symbol; needs 16 buffered bits.
+inline int jpeg_decode_symbol_fast(JpegBits* bits, const JpegHuffmanLookup& lookup)
+{
+    const uint32_t entry = lookup.lookahead[bits->buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+    if (entry != 0) {
+        jpeg_bits_skip(bits, static_cast<int>(entry >> 8));
+        return static_cast<int>(entry & 0xFF);
+    }
+    return jpeg_decode_long_symbol(bits, lookup);
+}
+
+// EXTEND(RECEIVE(size), size) of T.81 F.2.2.1 for size 0..15; needs `size` buffered bits.
+inline int32_t jpeg_receive_extend(JpegBits* bits, int size)
+{
+    if (size == 0)
+        return 0;
+    const int32_t value = static_cast<int32_t>(bits->buffer >> (64 - size));
+    jpeg_bits_skip(bits, size);
+    return value < (1 << (size - 1)) ? value - ((1 << size) - 1) : value;
+}
+
+inline int jpeg_bits_reset_waiting(const JpegBits* bits)
+{
+    return bits->reset_head != bits->reset_tail || bits->reset_passed;
+}
+
+// Refills g_jpeg's read buffer from the stream; 0 (and at_end set) when nothing is left.
+int jpeg_refill();

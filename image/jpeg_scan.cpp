@@ -1,0 +1,245 @@
+// The decoder's back half: the MCU walk over the one interleaved scan. Blocks are
+// decoded with lookahead Huffman tables, dequantised with the AAN scale folded in,
+// transformed into per-component planes one MCU row tall, and the row is then placed
+// into the decode block, upsampling subsampled components by repetition.
+//
+// Worked example, a 4:2:0 picture of 36 x 28 pixels: component 0 has factors 2 x 2, so
+// an MCU is 16 x 16 pixels, three MCUs a row (the third covers columns 32..47, of which
+// 32..35 are stored) and two rows (the second covers lines 16..31, 16..27 stored). Each
+// MCU holds four Y blocks (top left, top right, bottom left, bottom right), then one Cb
+// and one Cr block whose samples each cover 2 x 2 pixels. The Y plane is 48 x 16 bytes,
+// the Cb and Cr planes 24 x 8.
+#include <cstring>
+
+#include "core/mem.h"
+#include "image/jpeg.h"
+#include "image/jpeg_bits.h"
+#include "image/jpeg_color.h"
+#include "image/jpeg_idct.h"
+
+// T.81 Figure A.6: for natural position n (row-major), the coefficient's zig-zag index.
+static constexpr int32_t zigzag_index[64] = {
+    0,  1,  5,  6,  14, 15, 27, 28,
+    2,  4,  7,  13, 16, 26, 29, 42,
+    3,  8,  12, 17, 25, 30, 41, 43,
+    9,  11, 18, 24, 31, 40, 44, 53,
+    10, 19, 23, 32, 39, 45, 52, 54,
+    20, 22, 33, 38, 46, 51, 55, 60,
+    21, 34, 37, 47, 50, 56, 59, 61,
+    35, 36, 48, 49, 57, 58, 62, 63,
+};
+
+// 512 * sqrt(2) * cos(k * pi / 16) rounded down, entry 0 being 512.
+static constexpr int32_t aan_scale[8] = {512, 710, 668, 602, 512, 402, 277, 141};
+
+// The inverse of zigzag_index, with room for runs that step past position 63: those
+// land on the spare entry 64, which is never read.
+struct NaturalOrder {
+    uint8_t position[80];
+};
+static constexpr NaturalOrder natural_order = [] {
+    NaturalOrder order{};
+    for (int n = 0; n < 64; ++n)
+        order.position[zigzag_index[n]] = static_cast<uint8_t>(n);
+    for (int k = 64; k < 80; ++k)
+        order.position[k] = 64;
+    return order;
+}();
+
+struct ScanComponent {
+    const JpegHuffmanLookup* dc;
+    const JpegHuffmanLookup* ac;
+    // Q[zigzag_index[n]] * aan_scale[row] * aan_scale[column] modulo 2^32, natural order:
+    // times a coefficient and >> 9 it is the dequantised value of the format's rule.
+    uint32_t scale[64];
+    int32_t blocks_h;  // blocks of the component in one MCU, across and down
+    int32_t blocks_v;
+    int32_t fx;  // upsampling factors to the picture grid
+    int32_t fy;
+    uint8_t* plane;  // one MCU row of samples
+    int32_t plane_stride;
+};
+
+struct ScanState {
+    JpegBits bits;
+    ScanComponent components[JPEG_MAX_COMPONENTS];
+    alignas(32) int32_t block[65];  // natural order; entry 64 catches positions past 63
+};
+
+static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
+
+// Decodes one block of component c into state.block (all zero on entry). Returns 1
+// when an AC value was coded, 0 when the block holds its DC term alone.
+static int jpeg_decode_block(ScanState& state, int c)
+{
+    JpegBits* bits = &state.bits;
+    const ScanComponent& component = state.components[c];
+    int32_t* block = state.block;
+    // F.2.2.1: DC difference, added to the prediction (restarts clear it first).
+    jpeg_bits_ensure(bits);
+    const int dc_size = jpeg_decode_symbol_fast(bits, *component.dc) & 15;
+    const int32_t difference = jpeg_receive_extend(bits, dc_size);
+    if (jpeg_bits_reset_waiting(bits) && jpeg_bits_take_reset(bits))
+        g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    g_jpeg.dc_pred[c] = wrap_add(g_jpeg.dc_pred[c], difference);
+    block[0] = scaled(component.scale[0], g_jpeg.dc_pred[c]);
+    // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
+    int coded = 0;
+    const JpegHuffmanLookup& ac = *component.ac;
+    for (int k = 1; k < 64;) {
+        jpeg_bits_ensure(bits);
+        const int symbol = jpeg_decode_symbol_fast(bits, ac);
+        if (symbol == 0)
+            break;
+        k += (symbol >> 4) & 15;
+        const int32_t value = jpeg_receive_extend(bits, symbol & 15);
+        const int n = natural_order.position[k];
+        block[n] = scaled(component.scale[n & 63], value);
+        coded |= value;
+        ++k;
+    }
+    return coded != 0;
+}
+
+static void jpeg_transform_block(ScanState& state, int coded, uint8_t* out, int32_t stride)
+{
+    int32_t* block = state.block;
+    if (!coded) {
+        jpeg_dc_store(block[0], out, stride);
+        block[0] = 0;
+        return;
+    }
+    if (g_jpeg_simd >= JPEG_SIMD_AVX2)
+        jpeg_idct_store_avx2(block, out, stride);
+    else
+        jpeg_idct_store_scalar(block, out, stride);
+    std::memset(block, 0, 64 * sizeof(int32_t));
+}
+
+// Places `rows` lines of the planes at picture line `top`.
+static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
+{
+    const int32_t width = g_jpeg.width;
+    const ScanComponent* c = state.components;
+    if (g_jpeg.component_count == 1) {
+        for (int32_t ly = 0; ly < rows; ++ly)
+            std::memcpy(g_jpeg.pixels + static_cast<size_t>(top + ly) * width, c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride,
+                        static_cast<size_t>(width));
+        return;
+    }
+    for (int32_t ly = 0; ly < rows; ++ly) {
+        uint8_t* out = g_jpeg.pixels + static_cast<size_t>(top + ly) * width * 3;
+        const uint8_t* y = c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride;
+        const uint8_t* cb = c[1].plane + static_cast<size_t>(ly / c[1].fy) * c[1].plane_stride;
+        const uint8_t* cr = c[2].plane + static_cast<size_t>(ly / c[2].fy) * c[2].plane_stride;
+        if (c[1].fx == 1 && c[2].fx == 1) {
+            for (int32_t x = 0; x < width; ++x, out += 3) {
+                out[0] = y[x];
+                out[1] = cb[x];
+                out[2] = cr[x];
+            }
+        } else if (c[1].fx == 2 && c[2].fx == 2) {
+            for (int32_t x = 0; x < width; ++x, out += 3) {
+                out[0] = y[x];
+                out[1] = cb[x >> 1];
+                out[2] = cr[x >> 1];
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x, out += 3) {
+                out[0] = y[x];
+                out[1] = cb[x / c[1].fx];
+                out[2] = cr[x / c[2].fx];
+            }
+        }
+    }
+}
+
+void jpeg_decode_scan()
+{
+    const int count = g_jpeg.component_count;
+    const JpegComponent* frame = g_jpeg.components;
+    // A lone component is a non-interleaved scan (T.81 A.2.2): one block an MCU, whatever
+    // its sampling factors say.
+    const int32_t mcu_blocks_h = count == 1 ? 1 : frame[0].h;
+    const int32_t mcu_blocks_v = count == 1 ? 1 : frame[0].v;
+    const int32_t mcu_width = 8 * mcu_blocks_h;
+    const int32_t mcu_height = 8 * mcu_blocks_v;
+    const int32_t mcus_across = (g_jpeg.width + mcu_width - 1) / mcu_width;
+
+    // One block of tracked memory: the scan state, the eight lookups, then the planes.
+    // Frames are at most 16384 wide and factors at most 15, so this stays far below 2^32.
+    size_t plane_bytes[JPEG_MAX_COMPONENTS] = {};
+    size_t total = sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
+    for (int c = 0; c < count; ++c) {
+        const int32_t blocks_h = count == 1 ? 1 : frame[c].h;
+        const int32_t blocks_v = count == 1 ? 1 : frame[c].v;
+        plane_bytes[c] = static_cast<size_t>(mcus_across) * blocks_h * 8 * blocks_v * 8;
+        total += plane_bytes[c];
+    }
+    auto* work = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(total), "jpeg scan"));
+    if (!work) {
+        g_jpeg.error = JPEG_ERROR_MEMORY;
+        return;
+    }
+    auto* state = reinterpret_cast<ScanState*>(work);
+    auto* lookups = reinterpret_cast<JpegHuffmanLookup*>(work + sizeof(ScanState));
+    mem_fill(state, sizeof(ScanState), 0);
+    bool built[8] = {};
+    uint8_t* plane = work + sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
+    for (int c = 0; c < count; ++c) {
+        ScanComponent& sc = state->components[c];
+        const JpegComponent& component = frame[c];
+        const int dc = component.dc_table;
+        const int ac = JPEG_MAX_TABLES + component.ac_table;
+        if (!built[dc])
+            jpeg_lookup_build(g_jpeg.dc_tables[component.dc_table], &lookups[dc]);
+        if (!built[ac])
+            jpeg_lookup_build(g_jpeg.ac_tables[component.ac_table], &lookups[ac]);
+        built[dc] = built[ac] = true;
+        sc.dc = &lookups[dc];
+        sc.ac = &lookups[ac];
+        const int32_t* quant = g_jpeg.quant_tables[component.quant_table];
+        for (int n = 0; n < 64; ++n)
+            sc.scale[n] = static_cast<uint32_t>(quant[zigzag_index[n]]) * static_cast<uint32_t>(aan_scale[n >> 3]) *
+                          static_cast<uint32_t>(aan_scale[n & 7]);
+        sc.blocks_h = count == 1 ? 1 : component.h;
+        sc.blocks_v = count == 1 ? 1 : component.v;
+        sc.fx = c == 0 ? 1 : frame[0].h / component.h;
+        sc.fy = c == 0 ? 1 : frame[0].v / component.v;
+        sc.plane = plane;
+        sc.plane_stride = mcus_across * sc.blocks_h * 8;
+        plane += plane_bytes[c];
+    }
+
+    g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    jpeg_bits_start(&state->bits);
+    int32_t until_restart = 0;
+    for (int32_t top = 0; top < g_jpeg.height; top += mcu_height) {
+        for (int32_t mcu = 0; mcu < mcus_across; ++mcu) {
+            // Each restart interval starts on a byte boundary with cleared predictions;
+            // the RSTn marker itself is dropped by the byte fetch.
+            if (g_jpeg.restart_interval != 0) {
+                if (until_restart == 0) {
+                    jpeg_bits_align(&state->bits);
+                    g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+                    until_restart = g_jpeg.restart_interval;
+                }
+                --until_restart;
+            }
+            for (int c = 0; c < count; ++c) {
+                const ScanComponent& sc = state->components[c];
+                for (int32_t by = 0; by < sc.blocks_v; ++by) {
+                    uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
+                    for (int32_t bx = 0; bx < sc.blocks_h; ++bx) {
+                        const int coded = jpeg_decode_block(*state, c);
+                        jpeg_transform_block(*state, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
+                    }
+                }
+            }
+        }
+        const int32_t rows = g_jpeg.height - top < mcu_height ? g_jpeg.height - top : mcu_height;
+        jpeg_place_rows(*state, top, rows);
+    }
+    mem_free(work);
+}

@@ -1,0 +1,35 @@
+// `ombrel`: the engine's command-line tool for authors and tests. The first argument
+// names a subcommand from the table; the rest go to it.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/commands.h"
+
+struct ToolCommand {
+    const char* name;
+    const char* usage;
+    int (*run)(int argc, char** argv);
+};
+
+static constexpr ToolCommand tool_commands[] = {
+    {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
+};
+
+static int tool_usage()
+{
+    std::fprintf(stderr, "usage:\n");
+    for (const ToolCommand& command : tool_commands)
+        std::fprintf(stderr, "  ombrel %s\n", command.usage);
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return tool_usage();
+    for (const ToolCommand& command : tool_commands)
+        if (std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc - 2, argv + 2);
+    std::fprintf(stderr, "ombrel: unknown command '%s'\n", argv[1]);
+    return tool_usage();
+}
