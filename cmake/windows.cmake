@@ -14,7 +14,12 @@ add_custom_command(
 add_custom_target(wellnote_icon DEPENDS ${OMBREL_ICON})
 
 # The presentation's data comes from the native build, whose tools make it from content/.
-set(OMBREL_DATA_DIR "" CACHE PATH "The data/ folder that goes beside wellnote.exe in the zip")
+set(OMBREL_WINDOWS_DATA_DIR "" CACHE PATH "The data/ folder that goes beside wellnote.exe in the zip")
+
+# Test helpers that run under Wine beside the program (tests/windows/e2e.sh).
+add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/windows/window_probe.cpp)
+add_executable(sound_check ${CMAKE_SOURCE_DIR}/tests/windows/sound_check.cpp)
+target_link_libraries(sound_check PRIVATE vorbisidec)
 
 # Called once every folder has been read, when the wellnote target exists.
 function(ombrel_windows_finish)
@@ -24,7 +29,7 @@ function(ombrel_windows_finish)
   add_dependencies(wellnote wellnote_icon)
   target_include_directories(wellnote PRIVATE ${CMAKE_BINARY_DIR}/icon)
 
-  if(NOT OMBREL_DATA_DIR)
+  if(NOT OMBREL_WINDOWS_DATA_DIR)
     return()
   endif()
   set(stage ${CMAKE_BINARY_DIR}/package/wellnote)
@@ -33,7 +38,7 @@ function(ombrel_windows_finish)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/package ${zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wellnote> ${stage}/
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OMBREL_DATA_DIR} ${stage}/data
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OMBREL_WINDOWS_DATA_DIR} ${stage}/data
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip wellnote
     DEPENDS wellnote
