@@ -8,7 +8,7 @@
 
 constexpr int JPEG_MAX_COMPONENTS = 3;
 constexpr int JPEG_MAX_TABLES = 4;
-constexpr int32_t JPEG_MAX_DIMENSION = 16384;  // larger frames are refused
+constexpr int32_t JPEG_DIMENSION_LIMIT = 16384;  // larger frames are refused
 constexpr uint32_t JPEG_READ_BUFFER_SIZE = 65536;
 
 // Why a file was refused; jpeg_error_text gives each a short line for the user.
@@ -23,7 +23,7 @@ enum JpegError : int32_t {
     JPEG_ERROR_SEGMENT_LENGTH, // a length field below 2
     JPEG_ERROR_FRAME_LENGTH,   // SOF0 length is not 8 + 3 * Nf
     JPEG_ERROR_COMPONENTS,     // Nf is not 1 or 3
-    JPEG_ERROR_SIZE,           // width or height 0, or above JPEG_MAX_DIMENSION
+    JPEG_ERROR_SIZE,           // width or height 0, or above JPEG_DIMENSION_LIMIT
     JPEG_ERROR_SAMPLING,       // a factor of 0, or one that does not divide component 0's
     JPEG_ERROR_QUANT_ID,       // a quantisation table id above 3
     JPEG_ERROR_HUFFMAN_ID,     // a Huffman table id above 3
@@ -91,11 +91,11 @@ int jpeg_read_word();
 // g_jpeg.error set when the file is refused.
 int jpeg_read_headers();
 
-// Decodes the scan into g_jpeg.pixels: component_count bytes a pixel in frame order.
-// Precondition: jpeg_read_headers gave 1 and pixels holds width * height * 3 bytes.
+// Decodes the scan into g_jpeg.pixels: three components as R, G, B (converted from Y,
+// Cb, Cr row by row as they are placed), one component as grey in the first width *
+// height bytes. Precondition: jpeg_read_headers gave 1 and pixels holds width * height
+// * 3 bytes. Sets g_jpeg.error when its work memory cannot be allocated.
 void jpeg_decode_scan();
-// Converts the width * height Y, Cb, Cr pixels of g_jpeg.pixels to R, G, B in place.
-void jpeg_ycc_to_rgb();
 // The two-pass inverse DCT, in place, on 64 dequantised values in natural order.
 void jpeg_idct(int32_t* block);
 

@@ -6,38 +6,96 @@
 
 #include <immintrin.h>
 
-#include "image/jpeg.h"
-
 static inline uint8_t clamp_byte(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-void jpeg_ycc_to_rgb_span_scalar(uint8_t* pixels, uint32_t count)
+static inline void ycc_pixel(int32_t y, int32_t cb_byte, int32_t cr_byte, uint8_t* out)
 {
-    for (uint32_t i = 0; i < count; ++i, pixels += 3) {
-        const int32_t y = pixels[0];
-        const int32_t cb = pixels[1] - 128;
-        const int32_t cr = pixels[2] - 128;
-        pixels[0] = clamp_byte(y + ((cr * 717) >> 9));
-        pixels[1] = clamp_byte(y - ((cr * 365) >> 9) - ((cb * 176) >> 9));
-        pixels[2] = clamp_byte(y + ((cb * 907) >> 9));
+    const int32_t cb = cb_byte - 128;
+    const int32_t cr = cr_byte - 128;
+    out[0] = clamp_byte(y + ((cr * 717) >> 9));
+    out[1] = clamp_byte(y - ((cr * 365) >> 9) - ((cb * 176) >> 9));
+    out[2] = clamp_byte(y + ((cb * 907) >> 9));
+}
+
+void jpeg_ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x, out += 3)
+        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
+}
+
+void jpeg_ycc_in_place(uint8_t* pixels, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i, pixels += 3)
+        ycc_pixel(pixels[0], pixels[1], pixels[2], pixels);
+}
+
+// pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
+// output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3.
+struct InterleaveMasks {
+    alignas(16) uint8_t mask[3][3][16];  // [chunk][channel][byte]
+};
+static constexpr InterleaveMasks interleave_masks = [] {
+    InterleaveMasks masks{};
+    for (int chunk = 0; chunk < 3; ++chunk)
+        for (int channel = 0; channel < 3; ++channel)
+            for (int j = 0; j < 16; ++j) {
+                const int position = 16 * chunk + j;
+                masks.mask[chunk][channel][j] = static_cast<uint8_t>(position % 3 == channel ? position / 3 : 0x80);
+            }
+    return masks;
+}();
+
+// 16-bit lanes throughout. The products with 717, 365 and 907 would overflow 16 bits, so
+// each is split into a whole multiple of 512 and a small rest; (cr * 512k + cr * m) >> 9
+// is exactly cr * k + ((cr * m) >> 9):
+//   (cr * 717) >> 9 = cr + ((cr * 205) >> 9)
+//   (cr * 365) >> 9 = cr + ((cr * -147) >> 9)
+//   (cb * 907) >> 9 = 2 cb + ((cb * -117) >> 9)
+// and cb * 176 fits as it is. packus clamps to 0..255.
+__attribute__((target("avx2"))) static inline void ycc_16_avx2(__m256i y, __m256i cb, __m256i cr, uint8_t* out)
+{
+    const __m256i bias = _mm256_set1_epi16(128);
+    cb = _mm256_sub_epi16(cb, bias);
+    cr = _mm256_sub_epi16(cr, bias);
+    const __m256i r_term = _mm256_add_epi16(cr, _mm256_srai_epi16(_mm256_mullo_epi16(cr, _mm256_set1_epi16(205)), 9));
+    const __m256i g_cr = _mm256_add_epi16(cr, _mm256_srai_epi16(_mm256_mullo_epi16(cr, _mm256_set1_epi16(-147)), 9));
+    const __m256i g_cb = _mm256_srai_epi16(_mm256_mullo_epi16(cb, _mm256_set1_epi16(176)), 9);
+    const __m256i b_term = _mm256_add_epi16(_mm256_add_epi16(cb, cb), _mm256_srai_epi16(_mm256_mullo_epi16(cb, _mm256_set1_epi16(-117)), 9));
+    const __m256i r16 = _mm256_add_epi16(y, r_term);
+    const __m256i g16 = _mm256_sub_epi16(_mm256_sub_epi16(y, g_cr), g_cb);
+    const __m256i b16 = _mm256_add_epi16(y, b_term);
+    const __m128i channel[3] = {
+        _mm_packus_epi16(_mm256_castsi256_si128(r16), _mm256_extracti128_si256(r16, 1)),
+        _mm_packus_epi16(_mm256_castsi256_si128(g16), _mm256_extracti128_si256(g16, 1)),
+        _mm_packus_epi16(_mm256_castsi256_si128(b16), _mm256_extracti128_si256(b16, 1)),
+    };
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        __m128i bytes = _mm_setzero_si128();
+        for (int c = 0; c < 3; ++c)
+            bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(channel[c], _mm_load_si128(reinterpret_cast<const __m128i*>(interleave_masks.mask[chunk][c]))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * chunk), bytes);
     }
 }
 
-void jpeg_ycc_to_rgb_span_avx2(uint8_t* pixels, uint32_t count)
+__attribute__((target("avx2"))) void jpeg_ycc_row_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
+                                                      int32_t count)
 {
-    jpeg_ycc_to_rgb_span_scalar(pixels, count);
-}
-
-void jpeg_ycc_to_rgb_span(uint8_t* pixels, uint32_t count)
-{
-    if (g_jpeg_simd >= JPEG_SIMD_AVX2)
-        jpeg_ycc_to_rgb_span_avx2(pixels, count);
-    else
-        jpeg_ycc_to_rgb_span_scalar(pixels, count);
-}
-
-void jpeg_ycc_to_rgb()
-{
-    const uint32_t width = static_cast<uint32_t>(g_jpeg.width);
-    for (int32_t row = 0; row < g_jpeg.height; ++row)
-        jpeg_ycc_to_rgb_span(g_jpeg.pixels + static_cast<size_t>(row) * width * 3, width);
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16, out += 48) {
+        const __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)));
+        __m128i cb8, cr8;
+        if (shift == 0) {
+            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
+            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));
+        } else {
+            // Eight chroma samples, each repeated for two pixels.
+            const __m128i cb_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + (x >> 1)));
+            const __m128i cr_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + (x >> 1)));
+            cb8 = _mm_unpacklo_epi8(cb_half, cb_half);
+            cr8 = _mm_unpacklo_epi8(cr_half, cr_half);
+        }
+        ycc_16_avx2(y16, _mm256_cvtepu8_epi16(cb8), _mm256_cvtepu8_epi16(cr8), out);
+    }
+    for (; x < count; ++x, out += 3)
+        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
 }

@@ -1,5 +1,5 @@
 // The whole decode of one picture: clear the decoder, read the headers, allocate the
-// decode block, decode the scan and convert the colours.
+// decode block and decode the scan into it.
 #include "core/mem.h"
 #include "image/jpeg.h"
 
@@ -16,8 +16,6 @@ uint8_t* jpeg_decode_stream(FILE* stream)
             g_jpeg.error = JPEG_ERROR_MEMORY;
         } else {
             jpeg_decode_scan();
-            if (g_jpeg.error == JPEG_OK && g_jpeg.component_count == 3)
-                jpeg_ycc_to_rgb();
             if (g_jpeg.error == JPEG_OK) {
                 pixels = g_jpeg.pixels;
             } else {

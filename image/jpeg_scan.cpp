@@ -117,7 +117,8 @@ static void jpeg_transform_block(ScanState& state, int coded, uint8_t* out, int3
     std::memset(block, 0, 64 * sizeof(int32_t));
 }
 
-// Places `rows` lines of the planes at picture line `top`.
+// Places `rows` lines of the planes at picture line `top`, converting three components
+// to R, G, B while the row is in cache.
 static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
 {
     const int32_t width = g_jpeg.width;
@@ -133,25 +134,21 @@ static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
         const uint8_t* y = c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride;
         const uint8_t* cb = c[1].plane + static_cast<size_t>(ly / c[1].fy) * c[1].plane_stride;
         const uint8_t* cr = c[2].plane + static_cast<size_t>(ly / c[2].fy) * c[2].plane_stride;
-        if (c[1].fx == 1 && c[2].fx == 1) {
-            for (int32_t x = 0; x < width; ++x, out += 3) {
-                out[0] = y[x];
-                out[1] = cb[x];
-                out[2] = cr[x];
-            }
-        } else if (c[1].fx == 2 && c[2].fx == 2) {
-            for (int32_t x = 0; x < width; ++x, out += 3) {
-                out[0] = y[x];
-                out[1] = cb[x >> 1];
-                out[2] = cr[x >> 1];
-            }
-        } else {
-            for (int32_t x = 0; x < width; ++x, out += 3) {
-                out[0] = y[x];
-                out[1] = cb[x / c[1].fx];
-                out[2] = cr[x / c[2].fx];
-            }
+        // Horizontal factors 1 or 2 for both chroma components: sample x >> shift.
+        if (c[1].fx == c[2].fx && c[1].fx <= 2) {
+            const int shift = c[1].fx - 1;
+            if (g_jpeg_simd >= JPEG_SIMD_AVX2)
+                jpeg_ycc_row_avx2(y, cb, cr, shift, out, width);
+            else
+                jpeg_ycc_row_scalar(y, cb, cr, shift, out, width);
+            continue;
         }
+        for (int32_t x = 0; x < width; ++x) {
+            out[3 * x] = y[x];
+            out[3 * x + 1] = cb[x / c[1].fx];
+            out[3 * x + 2] = cr[x / c[2].fx];
+        }
+        jpeg_ycc_in_place(out, width);
     }
 }
 

@@ -147,8 +147,8 @@ static int jpeg_read_frame(int length)
         return jpeg_fail(JPEG_ERROR_TRUNCATED);
     // Y = 0 (height from a DNL segment) is not supported; the bound keeps every buffer
     // size within 32 bits.
-    if (g_jpeg.width == 0 || g_jpeg.height == 0 || g_jpeg.width > JPEG_MAX_DIMENSION ||
-        g_jpeg.height > JPEG_MAX_DIMENSION)
+    if (g_jpeg.width == 0 || g_jpeg.height == 0 || g_jpeg.width > JPEG_DIMENSION_LIMIT ||
+        g_jpeg.height > JPEG_DIMENSION_LIMIT)
         return jpeg_fail(JPEG_ERROR_SIZE);
     const JpegComponent& first = g_jpeg.components[0];
     for (int c = 0; c < g_jpeg.component_count; ++c) {

@@ -78,7 +78,7 @@ static int ref_read_frame(int length)
     }
     if (ref.at_end)
         return ref_fail(JPEG_ERROR_TRUNCATED);
-    if (ref.width == 0 || ref.height == 0 || ref.width > JPEG_MAX_DIMENSION || ref.height > JPEG_MAX_DIMENSION)
+    if (ref.width == 0 || ref.height == 0 || ref.width > JPEG_DIMENSION_LIMIT || ref.height > JPEG_DIMENSION_LIMIT)
         return ref_fail(JPEG_ERROR_SIZE);
     for (int c = 0; c < ref.component_count; ++c) {
         const JpegComponent& component = ref.components[c];
