@@ -93,7 +93,10 @@ void scenery_pixel(const Recipe& recipe, int x, int y, float rgb[3])
         for (int c = 0; c < 3; c++)
             rgb[c] = static_cast<float>(rgb[c] + (255 - rgb[c]) * glow);
     }
-    if (recipe.tile > 0 && (x % recipe.tile < recipe.grout || y % recipe.tile < recipe.grout))
+    // Grout lines sit half a tile in from the edges, so the picture's wrap falls inside a
+    // row of tiles rather than on a line.
+    int half = recipe.tile / 2;
+    if (recipe.tile > 0 && ((x + half) % recipe.tile < recipe.grout || (y + half) % recipe.tile < recipe.grout))
         shade *= recipe.grout_shade;
     if (recipe.stripes_strength != 0)
         shade *= 1 + recipe.stripes_strength * std::sin(2 * M_PI * (recipe.stripes_x * x / recipe.size.width +
