@@ -44,16 +44,24 @@ int program_entry(void* instance, void* prev_instance, const char* command_line,
 void start_up()
 {
     prop_read("prop_config");
+    device_start("Wellnote #1 (2006)", &g_device);
 }
 
 // One pass is one frame. A device that never started has no window to pump,
 // so the loop ends at once.
 void main_loop()
 {
-    while (g_device.started && !g_device.exit_flag) {
+    while (g_device.started) {
+        device_pump();
+        if (g_device.event_count != 0)
+            g_device.event_count -= 1;
+        if (g_device.exit_flag)
+            break;
+        device_present(&g_device);
     }
 }
 
 void shut_down()
 {
+    device_stop(&g_device);
 }
