@@ -10,7 +10,8 @@
 #   no-sound   no sound server: the "Harmalt Error" box, and the program runs on
 #   size       prop_config width 800, height 600 give an 800 x 600 client area
 # usage: e2e.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL
-set -euo pipefail
+# A failing check is reported and the run goes on, so no -e here.
+set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 win_build=$(cd "${1:?usage: e2e.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL}" && pwd)
 data=$(cd "${2:?}" && pwd)
@@ -123,7 +124,10 @@ wait_still() {
 
 # The screen `ombrel shot` computes for page $1 at scroll $2, into $3.
 expected_shot() {
-  "$ombrel" shot --data "$data" --page "$1" --scroll "$2" --size "${client_w}x${client_h}" "$3" >/dev/null
+  if ! "$ombrel" shot --data "$data" --page "$1" --scroll "$2" --size "${client_w}x${client_h}" "$3" >/dev/null; then
+    fail "ombrel shot --page $1 --scroll $2 failed"
+    return 1
+  fi
 }
 
 click_client() {
@@ -153,7 +157,7 @@ prepare_work() {
 open_wrap_page() {
   local work=$1 label=$2
   click_client 320 "$MENU_ROW_PAGE2_Y" 1
-  expected_shot "$WRAP_PAGE" 0 "$work/expected-top.ppm"
+  expected_shot "$WRAP_PAGE" 0 "$work/expected-top.ppm" || return
   if wait_screen "$work/expected-top.ppm" 30 "$work/$label.ppm"; then
     pass "$label: the page from the menu equals ombrel shot --page $WRAP_PAGE"
   else
@@ -178,8 +182,11 @@ case_run() {
   case_name=run
   local work
   work=$(prepare_work run)
-  parec -d ombrel_null.monitor --raw --format=s16le --rate=44100 --channels=2 >"$work/capture.raw" &
+  # The recording runs before the program starts, so it holds the track's first frame.
+  parec -d ombrel_null.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    >"$work/capture.raw" &
   capture_pid=$!
+  if ! wait_for 10 test -s "$work/capture.raw"; then fail "parec records nothing"; return; fi
   start_program "$work"
   if ! wait_for 60 has_window "$TITLE_PATTERN"; then
     fail "no window titled 'Wellnote #1 (2006)' within 60 s; log: $(cat "$work/log.txt" 2>/dev/null | tr '\n' '|')"
@@ -200,7 +207,7 @@ case_run() {
 
   # One wheel notch toward the user moves the page up by 32 pixels.
   xdotool click 5
-  expected_shot "$WRAP_PAGE" -32 "$work/expected-wheel.ppm"
+  expected_shot "$WRAP_PAGE" -32 "$work/expected-wheel.ppm" &&
   if wait_screen "$work/expected-wheel.ppm" 10 "$work/wheel.ppm"; then
     pass "one wheel notch equals ombrel shot --scroll -32"
   else
@@ -213,7 +220,7 @@ case_run() {
   xdotool mousemove $((origin_x + 320)) $((origin_y + 140))
   sleep 0.3
   xdotool mouseup 1
-  expected_shot "$WRAP_PAGE" -92 "$work/expected-drag.ppm"
+  expected_shot "$WRAP_PAGE" -92 "$work/expected-drag.ppm" &&
   if wait_screen "$work/expected-drag.ppm" 10 "$work/drag.ppm"; then
     pass "a 60-pixel drag up equals ombrel shot --scroll -92"
   else
@@ -225,7 +232,7 @@ case_run() {
   xdotool keydown Next
   sleep 0.4
   xdotool keyup Next
-  if wait_still "$work/keys.ppm" 20 && [ "$(pixel_difference "$work/expected-drag.ppm" "$work/keys.ppm")" != 0 ]; then
+  if wait_still "$work/keys.ppm" 20 && [ "$(pixel_difference "$work/drag.ppm" "$work/keys.ppm")" != 0 ]; then
     pass "Page Down scrolls the page"
   else
     fail "Page Down did not move the page to a new rest ($work/keys.ppm)"

@@ -3,10 +3,15 @@
 //   sound_check TRACK.ogg CAPTURE.raw MIN_SECONDS
 // The track is decoded with the same Tremor the program links, at the stream's rate (a
 // 22050 Hz track has every frame doubled, as the player does). The capture starts with
-// the silence played while the pictures load, so the track is aligned on the first loud
-// frame and then on the best match near it. The sound server's float path may move a
-// sample by a step or two; larger differences are faults. Prints what it found; exit 0
-// when at least MIN_SECONDS of the track, from its start, match without a break.
+// the silence played while the pictures load, so the track's first loud frame is looked
+// for near the capture's first loud frame. From there the track is followed chunk by
+// chunk: each chunk must turn up, sample for sample, right after the previous one. Wine's
+// mixer now and then drops or repeats a little when it falls behind the device, so a
+// chunk may sit up to a chunk's length away; a chunk torn by such a slip counts as
+// missed. The sound server's float path may move a sample by a step or two; larger
+// differences are faults.
+// Exit 0 when the track's first chunk is there, at least MIN_SECONDS of the track match
+// and no more than one chunk in twenty is missed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +21,10 @@
 static constexpr long STREAM_RATE = 44100;
 static constexpr int LOUD = 256;
 static constexpr int TOLERANCE = 2;
-static constexpr long SEARCH_FRAMES = 4096;
+static constexpr long CHUNK_FRAMES = STREAM_RATE / 20;
+// How far from its expected place the first chunk, and each later one, is looked for.
+static constexpr long START_SEARCH_FRAMES = 4096;
+static constexpr long DRIFT_FRAMES = CHUNK_FRAMES;
 
 static bool decode_track(const char* path, std::vector<short>& samples)
 {
@@ -74,21 +82,43 @@ static long first_loud_frame(const std::vector<short>& samples)
     return -1;
 }
 
-// Sum of absolute differences over `frames` frames of the track from `track_at`, against
-// the capture from `capture_at`; past the end of either counts as a full mismatch.
-static long long distance(const std::vector<short>& track, long track_at, const std::vector<short>& capture,
-                          long capture_at, long frames)
+static long last_loud_frame(const std::vector<short>& samples)
 {
-    long long sum = 0;
-    for (long i = 0; i < 2 * frames; ++i) {
-        const long t = 2 * track_at + i;
-        const long c = 2 * capture_at + i;
-        if (c < 0 || c >= static_cast<long>(capture.size()) || t >= static_cast<long>(track.size()))
-            sum += 65536;
-        else
-            sum += std::abs(track[t] - capture[c]);
+    for (size_t i = samples.size(); i > 0; --i)
+        if (std::abs(samples[i - 1]) >= LOUD)
+            return static_cast<long>((i - 1) / 2);
+    return -1;
+}
+
+// Largest sample difference over a chunk of the track at `track_at` against the capture
+// at `capture_at`; 65536 when the chunk does not lie inside both.
+static int chunk_difference(const std::vector<short>& track, long track_at, const std::vector<short>& capture,
+                            long capture_at, int give_up_above)
+{
+    if (track_at < 0 || capture_at < 0 || 2 * (track_at + CHUNK_FRAMES) > static_cast<long>(track.size()) ||
+        2 * (capture_at + CHUNK_FRAMES) > static_cast<long>(capture.size()))
+        return 65536;
+    int worst = 0;
+    for (long i = 0; i < 2 * CHUNK_FRAMES; ++i) {
+        worst = std::max(worst, std::abs(track[2 * track_at + i] - capture[2 * capture_at + i]));
+        if (worst > give_up_above)
+            break;
     }
-    return sum;
+    return worst;
+}
+
+// The capture position within `radius` frames of `around` where the track's chunk at
+// `track_at` matches within the tolerance, or -1.
+static long find_chunk(const std::vector<short>& track, long track_at, const std::vector<short>& capture,
+                       long around, long radius)
+{
+    for (long step = 0; step <= radius; ++step) {
+        for (long at : {around - step, around + step}) {
+            if (chunk_difference(track, track_at, capture, at, TOLERANCE) <= TOLERANCE)
+                return at;
+        }
+    }
+    return -1;
 }
 
 int main(int argc, char** argv)
@@ -103,9 +133,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sound_check: cannot read %s or %s\n", argv[1], argv[2]);
         return 2;
     }
-    const long min_frames = static_cast<long>(std::atof(argv[3]) * STREAM_RATE);
+    const double min_seconds = std::atof(argv[3]);
     const long track_loud = first_loud_frame(track);
     const long capture_loud = first_loud_frame(capture);
+    const long capture_end = last_loud_frame(capture);
     std::printf("track %zu frames, capture %zu frames, first loud frame %ld in the track, %ld in the capture\n",
                 track.size() / 2, capture.size() / 2, track_loud, capture_loud);
     if (track_loud < 0 || capture_loud < 0) {
@@ -113,38 +144,35 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const long window = STREAM_RATE / 10;
-    const long guess = capture_loud - track_loud;
-    long best = guess;
-    long long best_distance = -1;
-    for (long offset = guess - SEARCH_FRAMES; offset <= guess + SEARCH_FRAMES; ++offset) {
-        const long long d = distance(track, track_loud, capture, track_loud + offset, window);
-        if (best_distance < 0 || d < best_distance) {
-            best_distance = d;
-            best = offset;
-        }
+    long capture_at = find_chunk(track, track_loud, capture, capture_loud, START_SEARCH_FRAMES);
+    if (capture_at < 0) {
+        std::printf("FAIL: the capture does not begin with the track's first %ld frames\n", CHUNK_FRAMES);
+        return 1;
     }
-
+    const long start = capture_at;
     long matched = 0;
-    int worst = 0;
-    for (long frame = 0; frame < static_cast<long>(track.size() / 2); ++frame) {
-        const long c = 2 * (frame + best);
-        if (c < 0 || c + 1 >= static_cast<long>(capture.size()))
-            break;
-        const int d = std::max(std::abs(track[2 * frame] - capture[c]), std::abs(track[2 * frame + 1] - capture[c + 1]));
-        if (d > TOLERANCE) {
-            worst = d;
-            break;
+    long missed = 0;
+    long slipped = 0;
+    for (long track_at = track_loud; capture_at + CHUNK_FRAMES <= capture_end; track_at += CHUNK_FRAMES) {
+        const long found = find_chunk(track, track_at, capture, capture_at, DRIFT_FRAMES);
+        if (found < 0) {
+            if (missed < 8)
+                std::printf("missed: the track's frames from %ld, expected near capture frame %ld\n", track_at,
+                            capture_at);
+            ++missed;
+            capture_at += CHUNK_FRAMES;
+            continue;
         }
-        matched = frame + 1;
+        slipped += std::abs(capture_at - found);
+        ++matched;
+        capture_at = found + CHUNK_FRAMES;
     }
-    std::printf("track starts at capture frame %ld; %ld frames (%.2f s) match from the start", best, matched,
-                double(matched) / STREAM_RATE);
-    if (worst)
-        std::printf(", then a difference of %d", worst);
-    std::printf("\n");
-    if (best < 0 || matched < min_frames) {
-        std::printf("FAIL: fewer than %ld matching frames\n", min_frames);
+    const double matched_seconds = double(matched * CHUNK_FRAMES) / STREAM_RATE;
+    std::printf("the track's frame %ld is capture frame %ld; %.2f s of it match in %ld chunks, %ld chunks missed, "
+                "slips of %ld frames in all\n",
+                track_loud, start, matched_seconds, matched, missed, slipped);
+    if (matched_seconds < min_seconds || missed * 20 > matched + missed) {
+        std::printf("FAIL: fewer than %.2f s matching, or more than one chunk in twenty missed\n", min_seconds);
         return 1;
     }
     std::printf("OK\n");
