@@ -8,7 +8,8 @@
 #              twice to quit with "BYE !"; the sound captured from the sink's monitor
 #              holding the first track from its start
 #   no-sound   no sound server: the "Harmalt Error" box, and the program runs on
-#   size       prop_config width 800, height 600 give an 800 x 600 client area
+#   size       prop_config width 800, height 600 give an 800 x 600 client area; Alt+F4
+#              closes the window and the program ends as it should
 # usage: e2e.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL
 # A failing check is reported and the run goes on, so no -e here.
 set -uo pipefail
@@ -228,11 +229,12 @@ case_run() {
   fi
 
   # Page Down held scrolls on; the page coasts to rest somewhere else.
+  client_shot "$work/before-keys.ppm"
   xdotool windowfocus "$window" 2>/dev/null || true
   xdotool keydown Next
   sleep 0.4
   xdotool keyup Next
-  if wait_still "$work/keys.ppm" 20 && [ "$(pixel_difference "$work/drag.ppm" "$work/keys.ppm")" != 0 ]; then
+  if wait_still "$work/keys.ppm" 20 && [ "$(pixel_difference "$work/before-keys.ppm" "$work/keys.ppm")" != 0 ]; then
     pass "Page Down scrolls the page"
   else
     fail "Page Down did not move the page to a new rest ($work/keys.ppm)"
@@ -275,9 +277,15 @@ case_no_sound() {
     fail "no 'Harmalt Error' box within 60 s"
     return
   fi
-  local box
+  local box box_text
   box=$(visible_window '^Harmalt Error$')
   import -window "$box" "$work/box.png" 2>/dev/null || true
+  box_text=$(cd "$scratch" && wine "$probe" box 2>/dev/null | tr -d '\r')
+  if [ "$box_text" = "text=DSound: DirectSoundCreate error" ]; then
+    pass "the box says 'DSound: DirectSoundCreate error'"
+  else
+    fail "the box says '${box_text#text=}' (screenshot $work/box.png)"
+  fi
   window=$(visible_window "$TITLE_PATTERN")
   [ -n "$window" ] || { fail "no program window behind the box"; return; }
   xdotool windowfocus "$box" 2>/dev/null || true
@@ -308,12 +316,13 @@ case_size() {
     fail "client area is $client_w x $client_h, not 800 x 600"
   fi
   log_has "$work" "MAIN: screenY = 600" || fail "log.txt lacks 'MAIN: screenY = 600'"
+  # Alt+F4 closes the window through the platform's default handling.
   sleep 2
-  key_to_window Escape
+  key_to_window alt+F4
   if wait_program_end 20 && log_ends_with_bye "$work"; then
-    pass "Escape on the cover quits with BYE !"
+    pass "Alt+F4 closes the window and the program ends with BYE !"
   else
-    fail "Escape on the cover did not end the program with BYE !"
+    fail "Alt+F4 did not end the program with BYE !"
   fi
 }
 
