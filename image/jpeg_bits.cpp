@@ -24,6 +24,14 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
                 found = static_cast<uint16_t>(table.values[lookup->first_entry[n] + i] | n << 8);
         }
         lookup->lookahead[bits] = found;
+        lookup->coefficient[bits] = 0;
+        const int length = found >> 8;
+        const int size = found & 15;
+        if (found != 0 && size > 0 && length + size <= JPEG_LOOKAHEAD_BITS) {
+            const int32_t raw = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - length - size)) & ((1 << size) - 1);
+            const int32_t value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+            lookup->coefficient[bits] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (found & 0xF0) << 4 | (length + size);
+        }
     }
 }
 

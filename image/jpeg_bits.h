@@ -31,8 +31,14 @@ constexpr int JPEG_LOOKAHEAD_BITS = 9;
 // the first code of 9 bits or fewer that matches, 0 when none does. For longer codes,
 // per length n: codes of that length are first_code[n] + i (kept to 16 bits) for entry
 // first_entry[n] + i, i < entry_count[n].
+//
+// coefficient[v] serves AC tables: for a code of length L whose symbol has a size S of
+// 1 or more and L + S <= 9, the whole coefficient lies in v: value << 16 | run << 8 |
+// (L + S), value being EXTEND of its S bits. 0 where that does not hold (end of block,
+// sixteen zeros, longer codes), and the symbol is then taken from lookahead.
 struct JpegHuffmanLookup {
     uint16_t lookahead[1 << JPEG_LOOKAHEAD_BITS];
+    int32_t coefficient[1 << JPEG_LOOKAHEAD_BITS];
     int32_t first_code[17];
     int32_t first_entry[17];
     int32_t entry_count[17];

@@ -70,35 +70,88 @@ static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
 // Decodes one block of component c into state.block (all zero on entry). Returns 1
-// when an AC value was coded, 0 when the block holds its DC term alone.
+// when an AC value was coded, 0 when the block holds its DC term alone. The bit buffer
+// lives in locals here (the block stores could otherwise alias it) and goes back to
+// state.bits around every call that needs it.
 static int jpeg_decode_block(ScanState& state, int c)
 {
-    JpegBits* bits = &state.bits;
+    JpegBits& bits = state.bits;
     const ScanComponent& component = state.components[c];
     int32_t* block = state.block;
-    // F.2.2.1: DC difference, added to the prediction (restarts clear it first).
-    jpeg_bits_ensure(bits);
-    const int dc_size = jpeg_decode_symbol_fast(bits, *component.dc) & 15;
-    const int32_t difference = jpeg_receive_extend(bits, dc_size);
-    if (jpeg_bits_reset_waiting(bits) && jpeg_bits_take_reset(bits))
-        g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    uint64_t buffer = bits.buffer;
+    int count = bits.count;
+    auto ensure = [&] {
+        if (count < 32) {
+            bits.buffer = buffer;
+            bits.count = count;
+            jpeg_bits_fill(&bits);
+            buffer = bits.buffer;
+            count = bits.count;
+        }
+    };
+    auto skip = [&](int n) {
+        buffer <<= n;
+        count -= n;
+    };
+    auto symbol = [&](const JpegHuffmanLookup& lookup) {
+        const uint32_t entry = lookup.lookahead[buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+        if (entry != 0) {
+            skip(static_cast<int>(entry >> 8));
+            return static_cast<int>(entry & 0xFF);
+        }
+        bits.buffer = buffer;
+        bits.count = count;
+        const int long_symbol = jpeg_decode_long_symbol(&bits, lookup);
+        buffer = bits.buffer;
+        count = bits.count;
+        return long_symbol;
+    };
+    // F.2.2.1 RECEIVE and EXTEND.
+    auto receive_extend = [&](int size) {
+        if (size == 0)
+            return 0;
+        const int32_t value = static_cast<int32_t>(buffer >> (64 - size));
+        skip(size);
+        return value < (1 << (size - 1)) ? value - ((1 << size) - 1) : value;
+    };
+
+    // DC difference, added to the prediction (a restart passed on the way clears it).
+    ensure();
+    const int32_t difference = receive_extend(symbol(*component.dc) & 15);
+    if (jpeg_bits_reset_waiting(&bits)) {
+        bits.buffer = buffer;
+        bits.count = count;
+        if (jpeg_bits_take_reset(&bits))
+            g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    }
     g_jpeg.dc_pred[c] = wrap_add(g_jpeg.dc_pred[c], difference);
     block[0] = scaled(component.scale[0], g_jpeg.dc_pred[c]);
-    // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
-    int coded = 0;
+    // F.2.2.2 AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
+    // Runs past position 63 still read their bits and store into the spare entry.
+    int32_t coded = 0;
     const JpegHuffmanLookup& ac = *component.ac;
     for (int k = 1; k < 64;) {
-        jpeg_bits_ensure(bits);
-        const int symbol = jpeg_decode_symbol_fast(bits, ac);
-        if (symbol == 0)
-            break;
-        k += (symbol >> 4) & 15;
-        const int32_t value = jpeg_receive_extend(bits, symbol & 15);
+        ensure();
+        const int32_t fast = ac.coefficient[buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+        int32_t value;
+        if (fast != 0) {
+            skip(fast & 0xFF);
+            k += (fast >> 8) & 15;
+            value = fast >> 16;
+        } else {
+            const int s = symbol(ac);
+            if (s == 0)
+                break;
+            k += (s >> 4) & 15;
+            value = receive_extend(s & 15);
+        }
         const int n = natural_order.position[k];
         block[n] = scaled(component.scale[n & 63], value);
         coded |= value;
         ++k;
     }
+    bits.buffer = buffer;
+    bits.count = count;
     return coded != 0;
 }
 

@@ -199,7 +199,9 @@ int jpeg_reference_read_headers()
         } else {
             if (length < 2)
                 return ref_fail(JPEG_ERROR_SEGMENT_LENGTH);
-            std::fseek(ref.stream, length - 2, SEEK_CUR);
+            // A stream that cannot seek that far has no bytes there.
+            if (std::fseek(ref.stream, length - 2, SEEK_CUR) != 0)
+                ref.at_end = 1;
         }
         if (!ok)
             return 0;

@@ -1,0 +1,235 @@
+// Whole pictures: the engine's decoder gives the reference decoder's bytes on pictures
+// from libjpeg-turbo's encoder in every layout we meet, with every vector level, and on
+// damaged files; restart intervals of any length and a subsampled lone component give
+// the bytes of the plain file.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "image/jpeg.h"
+#include "jpeg_fixtures.h"
+
+namespace {
+
+// Runs the engine at every vector level the processor offers.
+class SimdLevels {
+public:
+    SimdLevels() : saved_(g_jpeg_simd) {}
+    ~SimdLevels() { g_jpeg_simd = saved_; }
+    template <typename F>
+    void each(F f)
+    {
+        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
+            g_jpeg_simd = static_cast<JpegSimd>(level);
+            SCOPED_TRACE(level == JPEG_SIMD_SCALAR ? "scalar" : "avx2");
+            f();
+        }
+    }
+
+private:
+    JpegSimd saved_;
+};
+
+struct PictureCase {
+    const char* name;
+    FixtureOptions options;
+};
+
+FixtureOptions with(int width, int height, int quality, int h, int v, bool grey = false, bool optimize = false, int restart_mcus = 0,
+                    int restart_rows = 0, unsigned seed = 1)
+{
+    FixtureOptions o;
+    o.width = width;
+    o.height = height;
+    o.quality = quality;
+    o.sampling_h = h;
+    o.sampling_v = v;
+    o.grey = grey;
+    o.optimize = optimize;
+    o.restart_mcus = restart_mcus;
+    o.restart_rows = restart_rows;
+    o.seed = seed;
+    return o;
+}
+
+const PictureCase picture_cases[] = {
+    {"444 q75", with(64, 48, 75, 1, 1)},
+    {"422 q75", with(64, 48, 75, 2, 1)},
+    {"420 q75", with(64, 48, 75, 2, 2)},
+    {"440 q75", with(64, 48, 75, 1, 2)},
+    {"411 q75", with(64, 48, 75, 4, 1)},
+    {"grey q75", with(64, 48, 75, 1, 1, true)},
+    {"420 q10", with(80, 64, 10, 2, 2)},
+    {"420 q50", with(80, 64, 50, 2, 2)},
+    {"420 q90", with(80, 64, 90, 2, 2)},
+    {"444 q100", with(80, 64, 100, 1, 1)},
+    {"grey q100", with(80, 64, 100, 1, 1, true)},
+    {"420 q100 optimised", with(80, 64, 100, 2, 2, false, true)},
+    {"444 q30 optimised", with(80, 64, 30, 1, 1, false, true)},
+    {"grey q95 optimised", with(80, 64, 95, 1, 1, true, true)},
+    {"420 1 x 1", with(1, 1, 75, 2, 2)},
+    {"420 17 x 9", with(17, 9, 75, 2, 2)},
+    {"422 33 x 17", with(33, 17, 85, 2, 1)},
+    {"444 7 x 13", with(7, 13, 85, 1, 1)},
+    {"grey 31 x 3", with(31, 3, 85, 1, 1, true)},
+    {"420 333 x 217", with(333, 217, 85, 2, 2, false, false, 0, 0, 7)},
+    {"420 restart every row", with(70, 40, 80, 2, 2, false, false, 0, 1)},
+    {"444 restart every row", with(70, 40, 80, 1, 1, false, false, 0, 1)},
+    {"420 restart 3 mcus", with(70, 40, 80, 2, 2, false, false, 3)},
+    {"grey restart 7 mcus", with(70, 40, 80, 1, 1, true, false, 7)},
+    {"422 restart 2 rows", with(70, 40, 80, 2, 1, false, false, 0, 2)},
+    {"420 restart 1 mcu", with(70, 40, 80, 2, 2, false, true, 1)},
+};
+
+class PictureTest : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureTest, EngineGivesTheReferenceBytesAtEveryVectorLevel)
+{
+    const std::string file = fixture_jpeg(GetParam().options);
+    const Decoded reference = decode_reference(file);
+    ASSERT_TRUE(reference.ok) << jpeg_error_text(reference.error);
+    EXPECT_EQ(reference.width, GetParam().options.width);
+    EXPECT_EQ(reference.components, GetParam().options.grey ? 1 : 3);
+    SimdLevels levels;
+    levels.each([&] {
+        const Decoded engine = decode_engine(file);
+        ASSERT_TRUE(engine.ok) << jpeg_error_text(engine.error);
+        EXPECT_TRUE(engine == reference);
+    });
+}
+
+// Our transform is not libjpeg-turbo's, but a wrong step (a swapped table, a misplaced
+// block, a lost restart) shows as a large difference, never as a small one.
+TEST_P(PictureTest, ReferenceIsCloseToLibjpegTurbo)
+{
+    const std::string file = fixture_jpeg(GetParam().options);
+    const Decoded reference = decode_reference(file);
+    const Decoded peer = decode_libjpeg(file);
+    ASSERT_TRUE(reference.ok);
+    ASSERT_EQ(reference.pixels.size(), peer.pixels.size());
+    // Colour conversion with constants rounded down and shifts toward minus infinity
+    // leaves R, G, B about 1.5 below the peer's on average.
+    const double bound = GetParam().options.grey ? 1.0 : 2.5;
+    EXPECT_LT(mean_abs_difference(reference.pixels, peer.pixels), GetParam().options.quality <= 10 ? 2 * bound : bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoded, PictureTest, testing::ValuesIn(picture_cases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+// Restart markers change only how the coefficients are coded, so every interval decodes
+// to the bytes of the same picture coded without restarts.
+TEST(Restart, EveryIntervalGivesThePlainPicture)
+{
+    struct Interval {
+        int mcus;
+        int rows;
+    };
+    const Interval intervals[] = {{1, 0}, {2, 0}, {5, 0}, {7, 0}, {0, 1}, {0, 2}, {13, 0}, {4, 0}};
+    for (const auto& [h, v, grey] : {std::tuple{2, 2, false}, std::tuple{1, 1, false}, std::tuple{2, 1, false}, std::tuple{1, 1, true}}) {
+        FixtureOptions options = with(75, 41, 85, h, v, grey);
+        const Decoded plain = decode_engine(fixture_jpeg(options));
+        ASSERT_TRUE(plain.ok);
+        for (const Interval& interval : intervals) {
+            SCOPED_TRACE(testing::Message() << h << "x" << v << (grey ? " grey" : "") << " restart " << interval.mcus << " mcus "
+                                            << interval.rows << " rows");
+            options.restart_mcus = interval.mcus;
+            options.restart_rows = interval.rows;
+            const std::string file = fixture_jpeg(options);
+            EXPECT_TRUE(decode_engine(file) == plain);
+            EXPECT_TRUE(decode_reference(file) == plain);
+        }
+    }
+}
+
+// A lone component with factors 2 x 2 is a non-interleaved scan: one block an MCU, the
+// same blocks as with 1 x 1.
+TEST(LoneComponent, SubsampledFactorsGiveThePlainPicture)
+{
+    FixtureOptions options = with(45, 30, 80, 1, 1, true);
+    const Decoded plain = decode_engine(fixture_jpeg(options));
+    ASSERT_TRUE(plain.ok);
+    for (const auto& [h, v] : {std::pair{2, 2}, std::pair{2, 1}, std::pair{1, 2}, std::pair{3, 1}}) {
+        options.sampling_h = h;
+        options.sampling_v = v;
+        const std::string file = fixture_jpeg(options);
+        EXPECT_TRUE(decode_engine(file) == plain) << h << "x" << v;
+        EXPECT_TRUE(decode_reference(file) == plain) << h << "x" << v;
+    }
+}
+
+// Position of the first byte after the scan header (the start of the entropy data).
+size_t scan_data_start(const std::string& file)
+{
+    size_t i = 2;
+    while (i + 4 <= file.size()) {
+        const int code = static_cast<uint8_t>(file[i + 1]);
+        const size_t length = static_cast<uint8_t>(file[i + 2]) * 256u + static_cast<uint8_t>(file[i + 3]);
+        if (code == 0xDA)
+            return i + 2 + length;
+        i += 2 + length;
+    }
+    return file.size();
+}
+
+// A file cut anywhere: both decoders stop, agree on refusing or on every byte.
+TEST(Damaged, EveryTruncationAgreesWithTheReference)
+{
+    for (const FixtureOptions& options : {with(40, 24, 75, 2, 2, false, false, 2), with(24, 16, 90, 1, 1, true)}) {
+        const std::string file = fixture_jpeg(options);
+        for (size_t length = 0; length <= file.size(); ++length) {
+            const std::string cut = file.substr(0, length);
+            const Decoded engine = decode_engine(cut);
+            const Decoded reference = decode_reference(cut);
+            ASSERT_TRUE(engine == reference) << "cut at " << length;
+            if (length < scan_data_start(file)) {
+                EXPECT_FALSE(engine.ok) << "cut at " << length;
+            }
+        }
+    }
+}
+
+// Flipped bytes in the entropy data, runs of 0xFF and stray markers (restart markers out
+// of place, an early end of image) decode the same in both.
+TEST(Damaged, CorruptedScanDataAgreesWithTheReference)
+{
+    std::mt19937 random(99);
+    const std::string file = fixture_jpeg(with(48, 32, 80, 2, 2, false, false, 3));
+    const size_t start = scan_data_start(file);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string damaged = file;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = start + random() % (file.size() - start);
+            static const uint8_t bytes[] = {0xFF, 0x00, 0xD0, 0xD3, 0xD7, 0xD9, 0xC0, 0x12};
+            damaged[at] = static_cast<char>(random() % 3 == 0 ? bytes[random() % sizeof bytes] : random() % 256);
+        }
+        if (trial % 10 == 0)
+            damaged += std::string(1 + trial % 7, '\xFF');  // the file ends inside a run of 0xFF
+        const Decoded engine = decode_engine(damaged);
+        ASSERT_TRUE(engine.ok) << "trial " << trial;
+        ASSERT_TRUE(engine == decode_reference(damaged)) << "trial " << trial;
+    }
+}
+
+// A file that ends inside a run of 0xFF, or right after a stuffed 0xFF 0x00, still ends.
+TEST(Damaged, EndOfFileInsideFillBytesEnds)
+{
+    const std::string file = fixture_jpeg(with(32, 32, 75, 1, 1, true));
+    const size_t start = scan_data_start(file);
+    const std::string tails[] = {std::string("\xFF", 1), std::string("\xFF\xFF\xFF", 3), std::string("\xFF\x00", 2),
+                                 std::string("\xFF\xD0", 2), std::string("\xFF\xD0\xFF", 3)};
+    for (const std::string& tail : tails) {
+        const std::string cut = file.substr(0, start + 10) + tail;
+        const Decoded engine = decode_engine(cut);
+        ASSERT_TRUE(engine.ok);
+        EXPECT_TRUE(engine == decode_reference(cut));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "jpeg_fixtures.h"
+
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/mem.h"
+#include "image/reference/jpeg_reference.h"
+
+std::vector<uint8_t> fixture_pixels(int width, int height, unsigned seed)
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    uint32_t noise_state = seed * 2654435761u + 1;
+    const double phase = seed * 0.7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise_state = noise_state * 1664525u + 1013904223u;
+            const double noise = static_cast<double>((noise_state >> 24) & 31) - 15.5;
+            const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+            double base = 120 + 70 * std::sin(5.0 * u + 3.0 * v + phase) * std::cos(3.0 * v - 2.0 * u);
+            if (((x / 11) + (y / 7)) % 4 == 0)
+                base += 60;
+            const double texture = 25 * std::sin(x * 0.9 + phase) * std::sin(y * 0.6);
+            const double channel[3] = {base + texture + noise, 255 - base + 40 * u + noise, base * 0.5 + 90 * v - texture};
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<size_t>(y) * width + x) * 3 + c] =
+                    static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, channel[c]))));
+        }
+    }
+    return rgb;
+}
+
+std::string fixture_jpeg_from(const std::vector<uint8_t>& rgb, const FixtureOptions& options)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.grey)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    cinfo.comp_info[0].h_samp_factor = options.sampling_h;
+    cinfo.comp_info[0].v_samp_factor = options.sampling_v;
+    cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
+    cinfo.restart_interval = static_cast<unsigned>(options.restart_mcus);
+    cinfo.restart_in_rows = options.restart_rows;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * options.width * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+std::string fixture_jpeg(const FixtureOptions& options)
+{
+    return fixture_jpeg_from(fixture_pixels(options.width, options.height, options.seed), options);
+}
+
+static Decoded decoded_from(uint8_t* pixels, const JpegDecoder& state)
+{
+    Decoded result;
+    result.error = state.error;
+    if (!pixels)
+        return result;
+    result.ok = true;
+    result.width = state.width;
+    result.height = state.height;
+    result.components = state.component_count;
+    const size_t size = static_cast<size_t>(state.width) * state.height * state.component_count;
+    result.pixels.assign(pixels, pixels + size);
+    mem_free(pixels);
+    return result;
+}
+
+static FILE* open_bytes(const std::string& bytes)
+{
+    // fmemopen refuses a zero size: an empty file is an empty temporary file.
+    if (bytes.empty())
+        return std::tmpfile();
+    return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+}
+
+Decoded decode_engine(const std::string& bytes)
+{
+    FILE* stream = open_bytes(bytes);
+    uint8_t* pixels = jpeg_decode_stream(stream);
+    std::fclose(stream);
+    return decoded_from(pixels, g_jpeg);
+}
+
+Decoded decode_reference(const std::string& bytes)
+{
+    FILE* stream = open_bytes(bytes);
+    uint8_t* pixels = jpeg_reference_decode_stream(stream);
+    std::fclose(stream);
+    return decoded_from(pixels, g_jpeg_reference);
+}
+
+Decoded decode_libjpeg(const std::string& bytes)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    Decoded result;
+    result.ok = true;
+    result.width = static_cast<int>(cinfo.output_width);
+    result.height = static_cast<int>(cinfo.output_height);
+    result.components = cinfo.output_components;
+    const size_t stride = static_cast<size_t>(result.width) * result.components;
+    result.pixels.resize(stride * result.height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = result.pixels.data() + cinfo.output_scanline * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+double mean_abs_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1e9;
+    double total = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        total += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    return total / static_cast<double>(a.size());
+}

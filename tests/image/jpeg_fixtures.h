@@ -1,0 +1,49 @@
+// Test pictures made with libjpeg-turbo's encoder, and decoding helpers that run the
+// engine's decoder, the reference decoder and libjpeg-turbo's decoder on the same bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/jpeg.h"
+
+struct FixtureOptions {
+    int width = 64;
+    int height = 48;
+    int quality = 75;
+    int sampling_h = 2;   // component 0's factors; the chroma components are 1 x 1
+    int sampling_v = 2;
+    bool grey = false;
+    bool optimize = false;     // optimised Huffman tables
+    int restart_mcus = 0;      // restart interval in MCUs (0: none)
+    int restart_rows = 0;      // restart interval in MCU rows (0: none)
+    unsigned seed = 1;         // picks the picture's content
+};
+
+// A photo-like RGB picture: shading, edges, texture and noise.
+std::vector<uint8_t> fixture_pixels(int width, int height, unsigned seed);
+std::string fixture_jpeg(const FixtureOptions& options);
+std::string fixture_jpeg_from(const std::vector<uint8_t>& rgb, const FixtureOptions& options);
+
+struct Decoded {
+    bool ok = false;
+    JpegError error = JPEG_OK;
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    std::vector<uint8_t> pixels;  // width * height * components bytes
+    // The same output: both refused (whatever the reason), or the same picture.
+    bool operator==(const Decoded& other) const
+    {
+        return ok == other.ok && width == other.width && height == other.height && components == other.components &&
+               pixels == other.pixels;
+    }
+};
+
+Decoded decode_engine(const std::string& bytes);
+Decoded decode_reference(const std::string& bytes);
+// libjpeg-turbo with the plain options closest to ours (accurate integer transform, no
+// fancy upsampling), for plausibility checks only: its transform is not ours.
+Decoded decode_libjpeg(const std::string& bytes);
+
+double mean_abs_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
