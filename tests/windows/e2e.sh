@@ -90,9 +90,18 @@ client_shot() {
   rm -f "$1.full.ppm"
 }
 
-# Number of differing pixels between two pictures.
+# Number of differing pixels between two pictures of one size; "unreadable" otherwise.
 pixel_difference() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print $1}'
+  local count
+  count=$(compare -metric AE "$1" "$2" null: 2>&1 | awk '{print $1}')
+  [[ $count =~ ^[0-9]+$ ]] && echo "$count" || echo unreadable
+}
+
+# True when two readable pictures differ in at least one pixel.
+pictures_differ() {
+  local count
+  count=$(pixel_difference "$1" "$2")
+  [[ $count =~ ^[0-9]+$ ]] && [ "$count" -gt 0 ]
 }
 
 # Waits up to $2 seconds for the client area to equal picture $1; the last screenshot
@@ -234,7 +243,7 @@ case_run() {
   xdotool keydown Next
   sleep 0.4
   xdotool keyup Next
-  if wait_still "$work/keys.ppm" 20 && [ "$(pixel_difference "$work/before-keys.ppm" "$work/keys.ppm")" != 0 ]; then
+  if wait_still "$work/keys.ppm" 20 && pictures_differ "$work/before-keys.ppm" "$work/keys.ppm"; then
     pass "Page Down scrolls the page"
   else
     fail "Page Down did not move the page to a new rest ($work/keys.ppm)"
