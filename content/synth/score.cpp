@@ -154,10 +154,17 @@ Score score_read(const std::string& path)
             patterns[line.words[0]] = pattern;
         } else if (line.section == "sections") {
             std::vector<std::string> names(line.words.begin() + 2, line.words.end());
-            for (const std::string& name : names)
-                if (!patterns.count(name))
+            int bars = config_int(line, 1);
+            for (const std::string& name : names) {
+                auto pattern = patterns.find(name);
+                if (pattern == patterns.end())
                     config_fail(line.file, line.number, "no pattern '" + name + "'");
-            sections[line.words[0]] = {config_int(line, 1), names};
+                // A pattern repeats a whole number of times in its section, so none is cut off.
+                double passes = bars * score.meter / pattern->second.beats;
+                if (std::fabs(passes - std::round(passes)) > 1e-9)
+                    config_fail(line.file, line.number, "pattern '" + name + "' does not fill the section's bars");
+            }
+            sections[line.words[0]] = {bars, names};
         }
     }
 
@@ -171,16 +178,12 @@ Score score_read(const std::string& path)
             double section_beats = section->second.first * score.meter;
             for (const std::string& name : section->second.second) {
                 const Pattern& pattern = patterns[name];
-                // The pattern repeats until the section ends; a note that would run past the end is cut there.
-                for (double at = 0; at < section_beats; at += pattern.beats) {
+                for (double at = 0; at + 1e-9 < section_beats; at += pattern.beats) {
                     double position = at;
                     for (const Pattern::Step& step : pattern.steps) {
-                        if (position >= section_beats)
-                            break;
-                        double length = std::min(step.beats, section_beats - position);
                         for (double frequency : step.frequencies)
-                            score.notes.push_back({pattern.instrument, (bar_start + position) * beat, length * beat,
-                                                   frequency, step.velocity});
+                            score.notes.push_back({pattern.instrument, (bar_start + position) * beat,
+                                                   step.beats * beat, frequency, step.velocity});
                         position += step.beats;
                     }
                 }

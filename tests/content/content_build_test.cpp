@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSource{"music", "scores/track1.txt", "e5:1.5 d5:0.5 c5:1 b4:0.5", "e5:1.5 h5:0.5 c5:1 b4:0.5",
                      "'h5' is not a note"},
         BrokenSource{"music", "scores/track2.txt", "play intro waltz", "play intro walts", "no section 'walts'"},
-        BrokenSource{"music", "scores/track1.txt", "bass   triangle", "bass   square", "unknown wave 'square'"}));
+        BrokenSource{"music", "scores/track1.txt", "bass   triangle", "bass   square", "unknown wave 'square'"},
+        // three beats do not fill a four-bar section of four beats a bar
+        BrokenSource{"music", "scores/track1.txt", "kick_s  kick x:1 -:3", "kick_s  kick x:1 -:2",
+                     "pattern 'kick_s' does not fill the section's bars"}));
 
 }  // namespace
