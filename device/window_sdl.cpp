@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "device/window_ops.h"
+#include "device/window_sdl_icon.h"
 #include "device/window_sdl_input.h"
 
 namespace {
@@ -78,6 +79,18 @@ void sdl_register_class(const char* class_name, uint32_t, WindowCallback callbac
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
 }
 
+void sdl_set_icon()
+{
+    static uint32_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
+    window_sdl_icon_pixels(pixels);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                           WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(sdl.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // Not resizable, so the client area keeps the size asked for. Creation sends WM_CREATE
 // and the first WM_SIZE, as the platform does.
 void* sdl_create_window(const char*, const char* title, uint32_t, int32_t x, int32_t y, int32_t client_width,
@@ -90,6 +103,7 @@ void* sdl_create_window(const char*, const char* title, uint32_t, int32_t x, int
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
         return nullptr;
     }
+    sdl_set_icon();
     sdl.callback(sdl.window, WM_CREATE, 0, 0);
     sdl.callback(sdl.window, WM_SIZE, 0, window_pack_position(client_width, client_height));
     return sdl.window;

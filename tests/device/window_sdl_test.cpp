@@ -12,6 +12,7 @@
 #include "device/device.h"
 #include "device/window.h"
 #include "device/window_ops.h"
+#include "device/window_sdl_icon.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -160,6 +161,25 @@ TEST_F(SdlBackend, CloseRequestEndsThePump)
     device_request_close();
     EXPECT_EQ(device_pump(), 1);
     EXPECT_EQ(device.exit_flag, 1);
+}
+
+// Spots of the picture: clear corners, the canopy's rim, the shaft, the waves.
+TEST(SdlIcon, IsTheUmbrellaOverTheWaves)
+{
+    uint32_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
+    std::memset(pixels, 0xEE, sizeof pixels);
+    window_sdl_icon_pixels(pixels);
+    const auto at = [&](int x, int y) { return pixels[y * WINDOW_ICON_SIZE + x]; };
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(at(31, 14), 0u);
+    EXPECT_EQ(at(12, 0), 0xFF800000u);
+    EXPECT_EQ(at(14, 5), 0xFFFF0000u);
+    EXPECT_EQ(at(8, 5), 0xFFFFFF00u);
+    EXPECT_EQ(at(15, 20), 0xFF808080u);
+    EXPECT_EQ(at(0, 31), 0xFF00FFFFu);
+    EXPECT_EQ(at(1, 29), 0xFF0000FFu);
+    for (uint32_t pixel : pixels)
+        EXPECT_TRUE(pixel == 0 || (pixel >> 24) == 0xFF) << std::hex << pixel;
 }
 
 }  // namespace
