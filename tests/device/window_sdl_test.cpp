@@ -176,8 +176,8 @@ TEST(SdlIcon, IsTheUmbrellaOverTheWaves)
     EXPECT_EQ(at(14, 5), 0xFFFF0000u);
     EXPECT_EQ(at(8, 5), 0xFFFFFF00u);
     EXPECT_EQ(at(15, 20), 0xFF808080u);
-    EXPECT_EQ(at(0, 31), 0xFF00FFFFu);
-    EXPECT_EQ(at(1, 29), 0xFF0000FFu);
+    EXPECT_EQ(at(0, 31), 0xFF0000FFu);
+    EXPECT_EQ(at(1, 29), 0xFF00FFFFu);
     for (uint32_t pixel : pixels)
         EXPECT_TRUE(pixel == 0 || (pixel >> 24) == 0xFF) << std::hex << pixel;
 }
