@@ -46,40 +46,71 @@ static void frame_blend_row(uint32_t* out, const uint8_t* page, int32_t width)
             out[x] = frame_blend(out[x], page[x]);
 }
 
+void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
+                         RefractTable& table)
+{
+    table.low = INT32_MAX;
+    table.high = INT32_MIN;
+    for (int32_t i = 0; i < WATER_SIZE; ++i) {
+        const int32_t d = 4 * ((int32_t(above[i]) - int32_t(below[i])) * width +
+                               (int32_t(row[(i - 1) & WATER_MASK]) - int32_t(row[(i + 1) & WATER_MASK])));
+        table.d[i] = table.d[i + WATER_SIZE] = d;
+        table.low = d < table.low ? d : table.low;
+        table.high = d > table.high ? d : table.high;
+    }
+}
+
+// The left neighbour of a row's first pixel is the last pixel of the row above, the right
+// neighbour of its last pixel the first pixel of the row below.
+int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
+                            int32_t pixels, int32_t y, int32_t x)
+{
+    const int32_t i = x & WATER_MASK;
+    const int32_t left = x == 0 ? above[(width - 1) & WATER_MASK] : row[(x - 1) & WATER_MASK];
+    const int32_t right = x == width - 1 ? below[0] : row[(x + 1) & WATER_MASK];
+    const int32_t d = 4 * ((int32_t(above[i]) - int32_t(below[i])) * width + (left - right));
+    return frame_wrap_index(y * width + x + d, pixels);
+}
+
 void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row)
 {
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
-    uint8_t* map = view.height_map;
-    int32_t built = 0;
-    uint8_t period[WATER_SIZE];
-    const auto build_through = [&](int32_t last) {
-        for (; map && built <= last && built < height; ++built) {
-            frame_height_period(view, phases, built, period);
-            frame_height_repeat(period, map + int64_t(built) * width, width);
+    // The last three height rows, one period each; all 0 (a flat map) without a map.
+    uint8_t periods[3][WATER_SIZE] = {};
+    const auto build = [&](int32_t y) {
+        if (view.height_map && y < height) {
+            frame_height_period(view, phases, y, periods[y % 3]);
+            frame_height_repeat(periods[y % 3], view.height_map + int64_t(y) * width, width);
         }
     };
-
-    build_through(1);
+    RefractTable table;
+    build(0);
+    build(1);
     for (int32_t y = 1; y < height - 1; ++y) {
-        build_through(y + 1);
+        build(y + 1);
+        const uint8_t* above = periods[(y - 1) % 3];
+        const uint8_t* row = periods[y % 3];
+        const uint8_t* below = periods[(y + 1) % 3];
         uint32_t* out = view.screen + int64_t(y) * width;
-        const int32_t n0 = y * width;
-        for (int32_t x = 0; x < width; ++x) {
-            int32_t s = n0 + x;
-            if (map) {
-                const uint8_t* m = map + s;
-                s = frame_wrap_index(s + 4 * ((int32_t(m[-width]) - int32_t(m[width])) * width +
-                                              (int32_t(m[-1]) - int32_t(m[1]))),
-                                     pixels);
+        const uint8_t* page = frame_page_row(view, page_row, y);
+        if (!view.background) {
+            std::memset(out, 0, size_t(width) * 4);
+        } else {
+            frame_refract_table(above, row, below, width, table);
+            const bool inside = frame_refract_row_inside(table, width, pixels, y);
+            const uint32_t* source = view.background + int64_t(y) * width;
+            for (int32_t x = 1; x < width - 1; ++x) {
+                const int32_t d = table.d[x & WATER_MASK];
+                out[x] = inside ? source[x + d] : view.background[frame_wrap_index(y * width + x + d, pixels)];
             }
-            out[x] = view.background ? view.background[s] : 0;
+            out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
+            out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
         }
-        if (const uint8_t* page = frame_page_row(view, page_row, y))
+        if (page)
             frame_blend_row(out, page, width);
     }
-    build_through(height - 1);
 }
 
 void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row)

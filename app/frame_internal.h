@@ -92,6 +92,30 @@ inline uint32_t frame_blend(uint32_t pixel, int32_t v)
 void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period);
 void frame_height_repeat(const uint8_t* period, uint8_t* row, int32_t width);
 
+// The refraction of one screen row y, 1 <= y <= H - 2. As the height rows repeat every
+// 256 columns, so does the displacement d of every pixel whose neighbours to the left
+// and right lie in its own row (x = 1 ... W - 2): d(x) = table[x mod 256]. The table
+// holds two periods so that 8 or 16 consecutive entries can be read from any start.
+// low and high bound d over the period, so a row whose every index n + d stays inside
+// the screen needs no wrap.
+struct RefractTable {
+    alignas(32) int32_t d[2 * WATER_SIZE];
+    int32_t low;
+    int32_t high;
+};
+void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
+                         RefractTable& table);
+// The displaced index of pixel x of row y, at the row's ends included, from the three
+// height periods.
+int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
+                            int32_t pixels, int32_t y, int32_t x);
+// True when every inner pixel of row y reads n + d inside the screen.
+inline bool frame_refract_row_inside(const RefractTable& table, int32_t width, int32_t pixels, int32_t y)
+{
+    const int64_t first = int64_t(y) * width + 1;
+    return first + table.low >= 0 && first + (width - 3) + table.high < pixels;
+}
+
 // Screen row y's page row, or null when the page is missing or does not reach it.
 const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y);
 

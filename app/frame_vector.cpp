@@ -1,7 +1,11 @@
-// The fused frame with AVX2: the refraction computes the displaced index of 16 pixels
-// at once (one multiply-add gives dv × W + dh for each pixel) and gathers their
-// background pixels 8 at a time; the page blend works on 8 pixels with saturating byte
-// arithmetic. Picked at run time; other processors take the portable fused path.
+// The fused frame with AVX2: the refraction's periodic displacement table of each row
+// is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
+// page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
+// of 16 neutral page values. Picked at run time; other processors take the portable
+// fused path.
+#include <cstring>
+#include <initializer_list>
+
 #include "app/frame_internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,61 +61,78 @@ FRAME_AVX2 static inline __m256i frame_load16(const uint8_t* at)
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-// Displaced indices of 8 pixels: s = n + 4 × (dv × W + dh), brought into 0 ... W × H - 1
-// with one correction each way; lanes still outside (a slope of more than one screen)
-// get the full wrap one by one.
-FRAME_AVX2 static inline __m256i frame_displace8(__m256i pairs, __m256i n, __m256i weights, int32_t pixels)
+// Blends a run of pixels in place with their page values; groups of 16 values that are
+// all 128 are neither read nor written.
+FRAME_AVX2 static void frame_blend_run(uint32_t* row, const uint8_t* page, int32_t count)
 {
-    const __m256i size = _mm256_set1_epi32(pixels);
-    const __m256i last = _mm256_set1_epi32(pixels - 1);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i s = _mm256_add_epi32(n, _mm256_slli_epi32(_mm256_madd_epi16(pairs, weights), 2));
-    s = _mm256_add_epi32(s, _mm256_and_si256(_mm256_cmpgt_epi32(zero, s), size));
-    s = _mm256_sub_epi32(s, _mm256_and_si256(_mm256_cmpgt_epi32(s, last), size));
-    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zero, s), _mm256_cmpgt_epi32(s, last));
-    if (!_mm256_testz_si256(outside, outside)) {
-        alignas(32) int32_t lanes[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), s);
-        for (int32_t& lane : lanes)
-            lane = frame_wrap_index(lane, pixels);
-        s = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + x));
+        if (frame_all_neutral(v))
+            continue;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), frame_blend8(low, v));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 8), frame_blend8(high, _mm_srli_si128(v, 8)));
     }
-    return s;
+    for (; x < count; ++x)
+        if (page[x] != BLEND_NEUTRAL)
+            row[x] = frame_blend(row[x], page[x]);
 }
 
-FRAME_AVX2 static void frame_refract_row(const FrameView& view, int32_t y, const uint8_t* page)
+// The periodic displacements of a row, 16 at a time: madd_epi16 of the pairs (dv, dh)
+// with (W, 1) gives dv × W + dh for each of them.
+FRAME_AVX2 static void frame_refract_table_vector(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                                                  int32_t width, RefractTable& table)
 {
-    const int32_t width = view.width;
-    const int32_t pixels = width * view.height;
-    const int32_t n0 = y * width;
-    const uint8_t* map = view.height_map;
-    const int* background = reinterpret_cast<const int*>(view.background);
-    uint32_t* out = view.screen + n0;
-    // madd_epi16 of the pairs (dv, dh) with (W, 1) gives dv × W + dh per pixel.
+    // The middle row with one byte of wrap on each side: ring[i] is row[i - 1].
+    alignas(32) uint8_t ring[WATER_SIZE + 32];
+    ring[0] = row[WATER_SIZE - 1];
+    std::memcpy(ring + 1, row, WATER_SIZE);
+    ring[WATER_SIZE + 1] = row[0];
     const __m256i weights = _mm256_set1_epi32(int32_t(uint32_t(1) << 16 | uint32_t(width)));
-    const __m256i step_low = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i step_high = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
-
-    int32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const uint8_t* m = map + n0 + x;
-        // Quarters reordered (0, 2, 1, 3) so that the in-lane unpacks give pixels 0-7
+    __m256i low = _mm256_set1_epi32(INT32_MAX);
+    __m256i high = _mm256_set1_epi32(INT32_MIN);
+    for (int32_t i = 0; i < WATER_SIZE; i += 16) {
+        // Quarters reordered (0, 2, 1, 3) so that the in-lane unpacks give entries 0-7
         // and 8-15 in order.
-        const __m256i dv = _mm256_permute4x64_epi64(_mm256_sub_epi16(frame_load16(m - width), frame_load16(m + width)), 0xD8);
-        const __m256i dh = _mm256_permute4x64_epi64(_mm256_sub_epi16(frame_load16(m - 1), frame_load16(m + 1)), 0xD8);
-        const __m256i n = _mm256_set1_epi32(n0 + x);
-        const __m256i s_low = frame_displace8(_mm256_unpacklo_epi16(dv, dh), _mm256_add_epi32(n, step_low), weights, pixels);
-        const __m256i s_high = frame_displace8(_mm256_unpackhi_epi16(dv, dh), _mm256_add_epi32(n, step_high), weights, pixels);
-        const __m256i low = _mm256_i32gather_epi32(background, s_low, 4);
-        const __m256i high = _mm256_i32gather_epi32(background, s_high, 4);
-        frame_blend16(out + x, low, high, page ? page + x : nullptr);
+        const __m256i dv =
+            _mm256_permute4x64_epi64(_mm256_sub_epi16(frame_load16(above + i), frame_load16(below + i)), 0xD8);
+        const __m256i dh =
+            _mm256_permute4x64_epi64(_mm256_sub_epi16(frame_load16(ring + i), frame_load16(ring + i + 2)), 0xD8);
+        const __m256i first = _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(dv, dh), weights), 2);
+        const __m256i second = _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(dv, dh), weights), 2);
+        for (int32_t copy : {i, i + WATER_SIZE}) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(table.d + copy), first);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(table.d + copy + 8), second);
+        }
+        low = _mm256_min_epi32(low, _mm256_min_epi32(first, second));
+        high = _mm256_max_epi32(high, _mm256_max_epi32(first, second));
     }
-    for (; x < width; ++x) {
-        const uint8_t* m = map + n0 + x;
-        const int32_t s = frame_wrap_index(n0 + x + 4 * ((int32_t(m[-width]) - int32_t(m[width])) * width +
-                                                          (int32_t(m[-1]) - int32_t(m[1]))),
-                                           pixels);
-        out[x] = page ? frame_blend(view.background[s], page[x]) : view.background[s];
+    alignas(32) int32_t lanes[2][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), high);
+    table.low = INT32_MAX;
+    table.high = INT32_MIN;
+    for (int32_t lane = 0; lane < 8; ++lane) {
+        table.low = lanes[0][lane] < table.low ? lanes[0][lane] : table.low;
+        table.high = lanes[1][lane] > table.high ? lanes[1][lane] : table.high;
+    }
+}
+
+// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen: pixel x
+// reads source[x + d(x)], one period of the table at a time. Plain loads: the gather
+// instruction was slower here on the processors measured.
+FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
+                                            int32_t width)
+{
+    for (int32_t start = 1; start < width - 1;) {
+        const int32_t period_end = (start | WATER_MASK) + 1;
+        const int32_t end = period_end < width - 1 ? period_end : width - 1;
+        const int32_t* d = table.d + (start & WATER_MASK) - start;
+        for (int32_t x = start; x < end; ++x)
+            out[x] = source[x + d[x]];
+        start = end;
     }
 }
 
@@ -123,20 +144,35 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     }
     const int32_t width = view.width;
     const int32_t height = view.height;
-    alignas(32) uint8_t period[WATER_SIZE];
-    int32_t built = 0;
-    const auto build_through = [&](int32_t last) {
-        for (; built <= last && built < height; ++built) {
-            frame_height_period(view, phases, built, period);
-            frame_height_repeat(period, view.height_map + int64_t(built) * width, width);
+    const int32_t pixels = width * height;
+    alignas(32) uint8_t periods[3][WATER_SIZE];
+    const auto build = [&](int32_t y) {
+        if (y < height) {
+            frame_height_period(view, phases, y, periods[y % 3]);
+            frame_height_repeat(periods[y % 3], view.height_map + int64_t(y) * width, width);
         }
     };
-    build_through(1);
+    RefractTable table;
+    build(0);
+    build(1);
     for (int32_t y = 1; y < height - 1; ++y) {
-        build_through(y + 1);
-        frame_refract_row(view, y, frame_page_row(view, page_row, y));
+        build(y + 1);
+        const uint8_t* above = periods[(y - 1) % 3];
+        const uint8_t* row = periods[y % 3];
+        const uint8_t* below = periods[(y + 1) % 3];
+        uint32_t* out = view.screen + int64_t(y) * width;
+        frame_refract_table_vector(above, row, below, width, table);
+        if (frame_refract_row_inside(table, width, pixels, y)) {
+            frame_refract_inside(out, view.background + int64_t(y) * width, table, width);
+        } else {
+            for (int32_t x = 1; x < width - 1; ++x)
+                out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
+        }
+        out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
+        out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
+        if (const uint8_t* page = frame_page_row(view, page_row, y))
+            frame_blend_run(out, page, width);
     }
-    build_through(height - 1);
 }
 
 FRAME_AVX2 static void frame_copy_blend_row(uint32_t* out, const uint32_t* source, const uint8_t* page,
@@ -168,29 +204,11 @@ FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int3
     }
 }
 
-// In place: groups of 16 pixels whose page values are all 128 are neither read nor written.
 FRAME_AVX2 void frame_overlay_vector(const FrameView& view, int32_t page_row)
 {
-    const int32_t width = view.width;
-    for (int32_t y = 1; y < view.height - 1; ++y) {
-        const uint8_t* page = frame_page_row(view, page_row, y);
-        if (!page)
-            continue;
-        uint32_t* row = view.screen + int64_t(y) * width;
-        int32_t x = 0;
-        for (; x + 16 <= width; x += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + x));
-            if (frame_all_neutral(v))
-                continue;
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 8));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), frame_blend8(low, v));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 8), frame_blend8(high, _mm_srli_si128(v, 8)));
-        }
-        for (; x < width; ++x)
-            if (page[x] != BLEND_NEUTRAL)
-                row[x] = frame_blend(row[x], page[x]);
-    }
+    for (int32_t y = 1; y < view.height - 1; ++y)
+        if (const uint8_t* page = frame_page_row(view, page_row, y))
+            frame_blend_run(view.screen + int64_t(y) * view.width, page, view.width);
 }
 
 #else
