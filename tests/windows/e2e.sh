@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of wellnote.exe under Wine, in a private Xvfb with a private PulseAudio
-# null sink. Each case runs the exe in a fresh working folder holding data/ and drives
-# it with real X input (xdotool):
+# null sink. Each case unpacks wellnote.zip, the package a Windows user gets, into a
+# fresh folder, starts the exe there as a double click does, with its own folder as the
+# working folder, and drives it with real X input (xdotool):
 #   run        the window's title and client size; the page opened from the cover's menu,
 #              then moved by the wheel and a drag, each screenshot equal to `ombrel shot`;
 #              keys that scroll; Escape and the right button back to the cover; Escape
@@ -17,10 +18,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 win_build=$(cd "${1:?usage: e2e.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL}" && pwd)
 data=$(cd "${2:?}" && pwd)
 ombrel=${3:?}
-exe=$win_build/app/wellnote.exe
+package=$win_build/wellnote.zip
 probe=$win_build/window_probe.exe
 sound_check=$win_build/sound_check.exe
-for f in "$exe" "$probe" "$sound_check" "$ombrel"; do
+for f in "$package" "$probe" "$sound_check" "$ombrel"; do
   [ -e "$f" ] || { echo "e2e: missing $f" >&2; exit 2; }
 done
 
@@ -58,7 +59,7 @@ has_window() { [ -n "$(visible_window "$1")" ]; }
 # Starts the exe in working folder $1 with the environment as it stands.
 start_program() {
   local work=$1
-  (cd "$work" && exec wine "$exe") >"$work/wine.out" 2>&1 &
+  (cd "$work" && exec wine ./wellnote.exe) >"$work/wine.out" 2>&1 &
   program_pid=$!
 }
 
@@ -156,11 +157,11 @@ log_ends_with_bye() {
   tail -n 5 "$1/log.txt" | sed 's/^[0-9]*: \{0,1\}//' | tr '\n' '|' | grep -qx '||BYE !|||'
 }
 
+# Unpacks the package into $scratch/$1; prints the folder that holds wellnote.exe.
 prepare_work() {
-  local work=$scratch/$1
-  mkdir -p "$work"
-  cp -r "$data" "$work/data"
-  echo "$work"
+  mkdir -p "$scratch/$1"
+  (cd "$scratch/$1" && cmake -E tar xf "$package")
+  echo "$scratch/$1/wellnote"
 }
 
 # Opens page 2 from the cover's menu with a real click and waits for its exact picture.
