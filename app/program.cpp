@@ -1,9 +1,41 @@
 #include "app/program.h"
 
+#include "app/frame.h"
+#include "app/pages.h"
+#include "app/show.h"
+#include "app/show_events.h"
+#include "app/show_fit.h"
 #include "core/log.h"
+#include "core/mem.h"
 #include "core/prop.h"
+#include "device/clock.h"
+#include "image/font.h"
+#include "image/image.h"
+#include "sound/music.h"
+#include "sound/sound.h"
 
 Device g_device;
+
+// "Wellnote #1 (2006)", an 8-bit (Windows-1251) title.
+static constexpr const char* WINDOW_TITLE = "Wellnote #1 (2006)";
+static constexpr int32_t FONT_COLUMNS = 16;
+static constexpr int32_t FONT_ROWS = 16;
+// Above this many frames in the last wall-clock second each frame sleeps a little.
+static constexpr int32_t PACING_FPS = 30;
+static constexpr uint32_t PACING_SLEEP_MS = 5;
+
+// The grey work picture of the water frames, screen-sized; its bytes are not cleared.
+static Image* program_new_height_map()
+{
+    auto* map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "new image"));
+    if (!map)
+        return nullptr;
+    map->width = g_device.screen_width;
+    map->height = g_device.screen_height;
+    map->pixels = static_cast<uint8_t*>(
+        mem_alloc(MEM_STORAGE, uint32_t(g_device.screen_width) * uint32_t(g_device.screen_height), "grayscale image"));
+    return map;
+}
 
 static void program_banner()
 {
@@ -44,24 +76,61 @@ int program_entry(void* instance, void* prev_instance, const char* command_line,
 void start_up()
 {
     prop_read("prop_config");
-    device_start("Wellnote #1 (2006)", &g_device);
+    device_start(WINDOW_TITLE, &g_device);
+    sound_open();
+    sound_start();
+    char path[4096];
+    page_path("loading.jpg", path, sizeof path);
+    g_show.loading = image_load(path, IMAGE_RGB);
+    page_show_loading();
+    g_show.height_map = program_new_height_map();
+    page_path("water.jpg", path, sizeof path);
+    g_show.water1 = image_load(path, IMAGE_GREY);
+    show_fit_water(g_show.water1);
+    page_path("water2.jpg", path, sizeof path);
+    g_show.water2 = image_load(path, IMAGE_GREY);
+    show_fit_water(g_show.water2);
+    page_path("font.jpg", path, sizeof path);
+    font_measure(path, FONT_COLUMNS, FONT_ROWS);
+    switch_page(default_page);
+    motion_step();
+    music_open("data/music1.ogg");
+}
+
+int32_t main_loop_pass()
+{
+    device_pump();
+    if (g_device.event_count != 0) {
+        if (show_handle_event(*g_device.event) == SHOW_EVENT_QUIT)
+            return 0;
+        if (g_device.event_count != 0)
+            g_device.event_count -= 1;
+    }
+    if (g_device.exit_flag)
+        return 0;
+    if (g_show.key_velocity != 0)
+        g_show.velocity = g_show.key_velocity;
+    compose_frame();
+    device_present(&g_device);
+    if (g_show.fps > PACING_FPS)
+        clock_sleep(PACING_SLEEP_MS);
+    music_next_track();
+    return 1;
 }
 
 // One pass is one frame. A device that never started has no window to pump,
 // so the loop ends at once.
 void main_loop()
 {
-    while (g_device.started) {
-        device_pump();
-        if (g_device.event_count != 0)
-            g_device.event_count -= 1;
-        if (g_device.exit_flag)
-            break;
-        device_present(&g_device);
+    while (g_device.started && main_loop_pass()) {
     }
 }
 
 void shut_down()
 {
+    font_release();
+    show_release_all();
+    sound_close();
     device_stop(&g_device);
+    music_close();
 }

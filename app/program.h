@@ -8,4 +8,6 @@ extern Device g_device;
 int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command);
 void start_up();
 void main_loop();
+// One pass of the main loop, one frame: 0 when the loop must end.
+int32_t main_loop_pass();
 void shut_down();
