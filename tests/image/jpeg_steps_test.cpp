@@ -1,0 +1,452 @@
+// Each fast step against its straightforward version: the byte fetch and bit buffer
+// against the bit-at-a-time reader (bits and the moment of each restart), the lookahead
+// Huffman decoding against the linear search on valid and damaged tables, the inverse
+// DCT paths against the plain transform, the colour paths against the plain formula.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/jpeg.h"
+#include "image/jpeg_bits.h"
+#include "image/jpeg_color.h"
+#include "image/jpeg_idct.h"
+#include "image/reference/jpeg_reference.h"
+
+namespace {
+
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string out;
+    for (int b : list)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
+// The engine's bit reader over `data`; each read takes one bit and says whether a
+// restart's reset fell due with it.
+class EngineBits {
+public:
+    explicit EngineBits(const std::string& data) : data_(data)
+    {
+        stream_ = data_.empty() ? std::tmpfile() : fmemopen(data_.data(), data_.size(), "rb");
+        jpeg_begin(stream_);
+        jpeg_bits_start(&bits_);
+    }
+    ~EngineBits()
+    {
+        jpeg_end();
+        std::fclose(stream_);
+    }
+    int bit(bool* reset)
+    {
+        jpeg_bits_ensure(&bits_);
+        const int value = static_cast<int>(bits_.buffer >> 63);
+        jpeg_bits_skip(&bits_, 1);
+        *reset = jpeg_bits_take_reset(&bits_) != 0;
+        return value;
+    }
+    JpegBits& bits() { return bits_; }
+
+private:
+    std::string data_;
+    FILE* stream_;
+    JpegBits bits_;
+};
+
+class ReferenceBits {
+public:
+    explicit ReferenceBits(const std::string& data) : data_(data)
+    {
+        std::memset(&g_jpeg_reference, 0, sizeof g_jpeg_reference);
+        g_jpeg_reference.stream = data_.empty() ? std::tmpfile() : fmemopen(data_.data(), data_.size(), "rb");
+    }
+    ~ReferenceBits() { std::fclose(g_jpeg_reference.stream); }
+    int bit(bool* reset)
+    {
+        g_jpeg_reference.dc_pred[0] = 1;
+        const int value = jpeg_reference_read_bit();
+        *reset = g_jpeg_reference.dc_pred[0] == 0;
+        return value;
+    }
+
+private:
+    std::string data_;
+};
+
+// Data bytes as the engine's reader delivers them, and the byte indexes whose first
+// bit carries a restart's reset.
+void read_data(const std::string& raw, int count, std::vector<int>* data, std::vector<int>* resets)
+{
+    EngineBits engine(raw);
+    for (int i = 0; i < count; ++i) {
+        int byte = 0;
+        for (int b = 0; b < 8; ++b) {
+            bool reset = false;
+            byte = byte * 2 + engine.bit(&reset);
+            if (reset) {
+                EXPECT_EQ(b, 0) << "a reset falls on a byte's first bit";
+                resets->push_back(i);
+            }
+        }
+        data->push_back(byte);
+    }
+}
+
+struct FetchCase {
+    const char* name;
+    std::string raw;
+    std::vector<int> data;
+    std::vector<int> resets;
+};
+
+const FetchCase fetch_cases[] = {
+    {"plain bytes", bytes({0x12, 0x34}), {0x12, 0x34, 0x34, 0x34}, {}},
+    {"stuffed 0xFF", bytes({0xFF, 0x00, 0x41}), {0xFF, 0x41, 0x41}, {}},
+    {"fill byte before a stuffed 0xFF", bytes({0xFF, 0xFF, 0x00, 0x41}), {0xFF, 0x41, 0x41}, {}},
+    {"restart then stuffed 0xFF", bytes({0xFF, 0xD3, 0xFF, 0x00, 0x41}), {0xFF, 0x41}, {0}},
+    {"restart mid-stream", bytes({0x12, 0xFF, 0xD0, 0x34, 0x56}), {0x12, 0x34, 0x56}, {1}},
+    {"two restarts, one reset", bytes({0x12, 0xFF, 0xD0, 0xFF, 0xFF, 0xD7, 0x34}), {0x12, 0x34}, {1}},
+    {"other markers dropped without a reset", bytes({0x12, 0xFF, 0xD9, 0xFF, 0xC4, 0x34}), {0x12, 0x34}, {}},
+    {"end of file repeats the last byte", bytes({0x12}), {0x12, 0x12, 0x12}, {}},
+    {"end of file inside a run of 0xFF", bytes({0x12, 0xFF, 0xFF}), {0x12, 0xFF, 0xFF, 0xFF}, {}},
+    {"end of file after a stuffed 0xFF", bytes({0xFF, 0x00}), {0xFF, 0xFF, 0xFF}, {}},
+    {"end of file after a restart", bytes({0x12, 0xFF, 0xD1}), {0x12, 0xD1, 0xD1}, {1}},
+    {"empty data", "", {0, 0}, {}},
+};
+
+class FetchTest : public testing::TestWithParam<FetchCase> {};
+
+TEST_P(FetchTest, DataBytesAndResets)
+{
+    std::vector<int> data, resets;
+    read_data(GetParam().raw, static_cast<int>(GetParam().data.size()), &data, &resets);
+    EXPECT_EQ(data, GetParam().data);
+    EXPECT_EQ(resets, GetParam().resets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, FetchTest, testing::ValuesIn(fetch_cases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+// Random data full of 0xFF, markers and stuffing, read long past its end: the same bits
+// and the same reset moments as the bit-at-a-time reader.
+TEST(Bits, AgreeWithTheReferenceReaderOnRandomData)
+{
+    std::mt19937 random(5);
+    static const int special[] = {0xFF, 0x00, 0xD0, 0xD5, 0xD7, 0xD9, 0xFF, 0xFF};
+    for (int trial = 0; trial < 400; ++trial) {
+        std::string raw;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i)
+            raw.push_back(static_cast<char>(random() % 2 ? special[random() % 8] : random() % 256));
+        EngineBits engine(raw);
+        ReferenceBits reference(raw);
+        for (int i = 0; i < 8 * length + 200; ++i) {
+            bool engine_reset = false, reference_reset = false;
+            ASSERT_EQ(engine.bit(&engine_reset), reference.bit(&reference_reset)) << "trial " << trial << " bit " << i;
+            ASSERT_EQ(engine_reset, reference_reset) << "trial " << trial << " bit " << i;
+        }
+    }
+}
+
+TEST(Bits, AlignDropsOnlyTheCurrentByte)
+{
+    EngineBits engine(bytes({0xAB, 0xCD, 0xEF}));
+    bool reset = false;
+    engine.bit(&reset);
+    jpeg_bits_align(&engine.bits());
+    jpeg_bits_ensure(&engine.bits());
+    EXPECT_EQ(engine.bits().buffer >> 48, 0xCDEFu);
+    jpeg_bits_align(&engine.bits());  // already on a byte boundary: nothing dropped
+    EXPECT_EQ(engine.bits().buffer >> 48, 0xCDEFu);
+}
+
+// Tables of every kind: complete, incomplete, oversubscribed (codes past their length's
+// range, repeated codes modulo 2^16), long codes only, empty.
+HuffmanTable random_table(std::mt19937& random, int kind)
+{
+    HuffmanTable table{};
+    int total = 0;
+    if (kind == 0) {
+        // A complete prefix code from a random split of the code space.
+        int room = 1;
+        for (int n = 1; n <= 16 && total < 256; ++n) {
+            room *= 2;
+            int count = static_cast<int>(random() % (room + 1));
+            if (n == 16 || count > 256 - total)
+                count = std::min(room, 256 - total);
+            table.counts[n - 1] = static_cast<uint8_t>(count);
+            total += count;
+            room -= count;
+        }
+    } else if (kind == 1) {
+        for (int n = 0; n < 16; ++n) {
+            const int count = static_cast<int>(random() % 40);
+            if (total + count > 256)
+                break;
+            table.counts[n] = static_cast<uint8_t>(count);
+            total += count;
+        }
+    } else if (kind == 2) {
+        table.counts[random() % 6] = static_cast<uint8_t>(100 + random() % 100);
+        total = table.counts[0] + table.counts[1] + table.counts[2] + table.counts[3] + table.counts[4] + table.counts[5];
+    } else if (kind == 3) {
+        for (int n = 9; n < 16; ++n) {
+            table.counts[n] = static_cast<uint8_t>(random() % 30);
+            total += table.counts[n];
+        }
+    }
+    for (int k = 0; k < total; ++k)
+        table.values[k] = static_cast<uint8_t>(random() % 256);
+    int code = 0, k = 0;
+    for (int n = 1; n <= 16; ++n) {
+        for (int i = 0; i < table.counts[n - 1]; ++i, ++k, ++code) {
+            table.lengths[k] = static_cast<uint8_t>(n);
+            table.codes[k] = static_cast<uint16_t>(code);
+        }
+        code *= 2;
+    }
+    return table;
+}
+
+// Eight random data bytes without 0xFF, so that both readers see the bits as they are.
+std::string random_data(std::mt19937& random)
+{
+    std::string raw;
+    for (int i = 0; i < 8; ++i)
+        raw.push_back(static_cast<char>(random() % 255));
+    return raw;
+}
+
+uint64_t as_bits(const std::string& raw)
+{
+    uint64_t value = 0;
+    for (char c : raw)
+        value = value << 8 | static_cast<uint8_t>(c);
+    return value;
+}
+
+int reference_bits_used()
+{
+    const long read = std::ftell(g_jpeg_reference.stream);
+    return static_cast<int>((read - 1) * 8 + (g_jpeg_reference.bit_pos == 0 ? 8 : g_jpeg_reference.bit_pos));
+}
+
+TEST(Huffman, LookupGivesTheLinearSearchSymbol)
+{
+    std::mt19937 random(11);
+    auto lookup = std::make_unique<JpegHuffmanLookup>();
+    for (int trial = 0; trial < 600; ++trial) {
+        const HuffmanTable table = random_table(random, trial % 5);
+        jpeg_lookup_build(table, lookup.get());
+        for (int sample = 0; sample < 40; ++sample) {
+            const std::string raw = random_data(random);
+            JpegBits bits{};
+            bits.buffer = as_bits(raw);
+            bits.count = 64;
+            const int symbol = jpeg_decode_symbol_fast(&bits, *lookup);
+            ReferenceBits reference(raw);
+            ASSERT_EQ(symbol, jpeg_reference_decode_symbol(table)) << "trial " << trial;
+            ASSERT_EQ(64 - bits.count, reference_bits_used()) << "trial " << trial;
+        }
+    }
+}
+
+// The combined AC entries give what a symbol and its extra bits give.
+TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
+{
+    std::mt19937 random(12);
+    auto lookup = std::make_unique<JpegHuffmanLookup>();
+    int checked = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const HuffmanTable table = random_table(random, trial % 5);
+        jpeg_lookup_build(table, lookup.get());
+        for (int sample = 0; sample < 40; ++sample) {
+            const std::string raw = random_data(random);
+            const int32_t entry = lookup->coefficient[as_bits(raw) >> (64 - JPEG_LOOKAHEAD_BITS)];
+            ReferenceBits reference(raw);
+            const int symbol = jpeg_reference_decode_symbol(table);
+            const int32_t value = jpeg_reference_receive_extend(symbol & 15);
+            const int used = reference_bits_used();
+            if (entry == 0) {
+                EXPECT_TRUE((symbol & 15) == 0 || used > JPEG_LOOKAHEAD_BITS) << "trial " << trial;
+                continue;
+            }
+            ++checked;
+            ASSERT_EQ(entry >> 16, value) << "trial " << trial;
+            ASSERT_EQ((entry >> 8) & 15, (symbol >> 4) & 15) << "trial " << trial;
+            ASSERT_EQ(entry & 0xFF, used) << "trial " << trial;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+int32_t wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+std::vector<uint8_t> reference_store(const int32_t* block)
+{
+    int32_t work[64];
+    std::memcpy(work, block, sizeof work);
+    jpeg_reference_idct(work);
+    std::vector<uint8_t> out(64);
+    for (int n = 0; n < 64; ++n) {
+        const int32_t value = (work[n] >> 12) + 128;
+        out[n] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
+    return out;
+}
+
+// A block holding only its DC term D * 512 (the dequantised form of D): D / 8 rounded
+// down plus 128, clamped, in all 64 samples.
+TEST(Idct, DcOnlyBlocks)
+{
+    const std::pair<int32_t, int> cases[] = {{80, 138}, {-5, 127}, {1016, 255}, {-1024, 0}, {0, 128}, {-1, 127}, {1015, 254}};
+    for (const auto& [dc, expected] : cases) {
+        int32_t block[64] = {};
+        block[0] = dc * 512;
+        EXPECT_EQ(reference_store(block), std::vector<uint8_t>(64, static_cast<uint8_t>(expected))) << dc;
+        uint8_t out[8 * 10];
+        jpeg_dc_store(block[0], out, 10);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                EXPECT_EQ(out[10 * r + c], expected) << dc;
+    }
+}
+
+// Random blocks of every density, with values of photo size and of any 32-bit size
+// (damaged files overflow; the wrapping arithmetic must still match).
+TEST(Idct, FastPathsGiveTheReferenceBytes)
+{
+    std::mt19937 random(3);
+    for (int trial = 0; trial < 20000; ++trial) {
+        int32_t block[64] = {};
+        const int density = trial % 8;
+        const bool huge = trial % 5 == 0;
+        for (int n = 0; n < 64; ++n) {
+            if (density != 7 && static_cast<int>(random() % 8) > density)
+                continue;
+            block[n] = huge ? static_cast<int32_t>(random()) : wrap(static_cast<int32_t>(random() % 600000) - 300000);
+        }
+        const std::vector<uint8_t> expected = reference_store(block);
+        int32_t in_place[64];
+        std::memcpy(in_place, block, sizeof block);
+        int32_t reference[64];
+        std::memcpy(reference, block, sizeof block);
+        jpeg_idct(in_place);
+        jpeg_reference_idct(reference);
+        ASSERT_EQ(0, std::memcmp(in_place, reference, sizeof reference)) << "trial " << trial;
+        uint8_t out[8 * 9];
+        int32_t work[64];
+        std::memcpy(work, block, sizeof work);
+        jpeg_idct_store_scalar(work, out, 9);
+        for (int n = 0; n < 64; ++n)
+            ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "scalar, trial " << trial;
+        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
+            std::memcpy(work, block, sizeof work);
+            jpeg_idct_store_avx2(work, out, 9);
+            for (int n = 0; n < 64; ++n)
+                ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "avx2, trial " << trial;
+        }
+    }
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb reference_rgb(int y, int cb, int cr)
+{
+    uint8_t pixel[3] = {static_cast<uint8_t>(y), static_cast<uint8_t>(cb), static_cast<uint8_t>(cr)};
+    std::memset(&g_jpeg_reference, 0, sizeof g_jpeg_reference);
+    g_jpeg_reference.width = 1;
+    g_jpeg_reference.height = 1;
+    g_jpeg_reference.pixels = pixel;
+    jpeg_reference_ycc_to_rgb();
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+TEST(Colour, KnownConversions)
+{
+    const std::pair<Rgb, Rgb> cases[] = {
+        {{200, 100, 150}, {230, 195, 150}},
+        {{128, 128, 128}, {128, 128, 128}},
+        {{100, 50, 200}, {200, 76, 0}},
+        {{255, 255, 255}, {255, 122, 255}},  // (127 * 365) >> 9 = 90, (127 * 176) >> 9 = 43
+        {{0, 0, 0}, {0, 136, 0}},        // (-128 * 365) >> 9 = -92: shifts round down
+    };
+    for (const auto& [ycc, rgb] : cases) {
+        const Rgb got = reference_rgb(ycc.r, ycc.g, ycc.b);
+        EXPECT_EQ(got.r, rgb.r);
+        EXPECT_EQ(got.g, rgb.g);
+        EXPECT_EQ(got.b, rgb.b);
+    }
+}
+
+// All 2^24 inputs through every fast path: rows with and without the doubled chroma,
+// odd lengths for the scalar tails, and the in-place form.
+TEST(Colour, EveryInputThroughEveryPath)
+{
+    const int32_t count = 1 << 16;
+    std::vector<uint8_t> y(count + 7), cb(count), cr(count), half_cb(count / 2 + 8), half_cr(count / 2 + 8);
+    std::vector<uint8_t> expected(3 * (count + 7)), scalar(expected.size()), vector(expected.size());
+    std::vector<uint8_t> interleaved(3 * count);
+    for (int y_value = 0; y_value < 256; ++y_value) {
+        std::memset(&g_jpeg_reference, 0, sizeof g_jpeg_reference);
+        for (int32_t i = 0; i < count; ++i) {
+            y[i] = static_cast<uint8_t>((y_value + i) & 255);
+            cb[i] = static_cast<uint8_t>(i >> 8);
+            cr[i] = static_cast<uint8_t>(i & 255);
+            interleaved[3 * i] = y[i];
+            interleaved[3 * i + 1] = cb[i];
+            interleaved[3 * i + 2] = cr[i];
+        }
+        std::vector<uint8_t> reference = interleaved;
+        g_jpeg_reference.width = count;
+        g_jpeg_reference.height = 1;
+        g_jpeg_reference.pixels = reference.data();
+        jpeg_reference_ycc_to_rgb();
+        const int32_t length = count - (y_value % 16);
+        jpeg_ycc_row_scalar(y.data(), cb.data(), cr.data(), 0, scalar.data(), length);
+        ASSERT_EQ(0, std::memcmp(scalar.data(), reference.data(), 3 * static_cast<size_t>(length))) << y_value;
+        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
+            jpeg_ycc_row_avx2(y.data(), cb.data(), cr.data(), 0, vector.data(), length);
+            ASSERT_EQ(0, std::memcmp(vector.data(), reference.data(), 3 * static_cast<size_t>(length))) << y_value;
+        }
+        std::vector<uint8_t> in_place = interleaved;
+        jpeg_ycc_in_place(in_place.data(), count);
+        ASSERT_EQ(in_place, reference) << y_value;
+    }
+    // Doubled chroma: pixel x takes chroma x / 2.
+    std::mt19937 random(8);
+    for (int trial = 0; trial < 64; ++trial) {
+        const int32_t length = 1 + static_cast<int32_t>(random() % 2000);
+        std::vector<uint8_t> pixels(3 * length);
+        for (int32_t x = 0; x < length; ++x) {
+            y[x] = static_cast<uint8_t>(random());
+            if (x % 2 == 0) {
+                half_cb[x / 2] = static_cast<uint8_t>(random());
+                half_cr[x / 2] = static_cast<uint8_t>(random());
+            }
+            const Rgb rgb = reference_rgb(y[x], half_cb[x / 2], half_cr[x / 2]);
+            pixels[3 * x] = static_cast<uint8_t>(rgb.r);
+            pixels[3 * x + 1] = static_cast<uint8_t>(rgb.g);
+            pixels[3 * x + 2] = static_cast<uint8_t>(rgb.b);
+        }
+        jpeg_ycc_row_scalar(y.data(), half_cb.data(), half_cr.data(), 1, scalar.data(), length);
+        ASSERT_EQ(0, std::memcmp(scalar.data(), pixels.data(), pixels.size()));
+        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
+            jpeg_ycc_row_avx2(y.data(), half_cb.data(), half_cr.data(), 1, vector.data(), length);
+            ASSERT_EQ(0, std::memcmp(vector.data(), pixels.data(), pixels.size()));
+        }
+    }
+}
+
+}  // namespace
