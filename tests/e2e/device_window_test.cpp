@@ -58,6 +58,10 @@ TEST_F(DeviceWindow, WindowHasTheClassTheTitleAndTheClientSizeAtTheTopLeft)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(run->window_class(), "OmbrelEngine");
+    int icon_width = 0, icon_height = 0;
+    EXPECT_TRUE(run->icon_size(&icon_width, &icon_height));
+    EXPECT_EQ(icon_width, 32);
+    EXPECT_EQ(icon_height, 32);
 }
 
 TEST_F(DeviceWindow, PropertiesSetTheClientSize)
@@ -150,6 +154,22 @@ TEST_F(DeviceWindow, MovesWithoutExactlyOneButtonPostNothing)
     run->button_up(1);
     const std::vector<std::string> expected = {"8 60,60 b1 k0 e1023", "8 60,60 b4 k0 e1023",
                                                "9 70,70 b4 k0 e1023", "9 70,70 b1 k0 e1023"};
+    EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
+}
+
+// The window does not capture the pointer: moves outside the client area and the
+// release there post nothing.
+TEST_F(DeviceWindow, ButtonReleasedOutsideTheWindowPostsNothing)
+{
+    open();
+    run->mouse_move(50, 50);
+    run->button_down(1);
+    run->mouse_move(700, 50);
+    run->mouse_move(700, 400);
+    run->button_up(1);
+    run->mouse_move(60, 60);
+    run->key_down("Home");
+    const std::vector<std::string> expected = {"8 50,50 b1 k0 e1023", "10 0,0 b0 k270 e1023"};
     EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
 }
 

@@ -392,6 +392,30 @@ std::string E2eRun::window_class()
     return name;
 }
 
+bool E2eRun::icon_size(int* width, int* height)
+{
+    Display* display = e2e_x(display_);
+    if (!display || !window_)
+        return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window_, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return false;
+    const bool found = type == XA_CARDINAL && format == 32 && count == 2;
+    if (found) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        *width = static_cast<int>(values[0]);
+        *height = static_cast<int>(values[1]);
+    }
+    XFree(data);
+    return found;
+}
+
 bool E2eRun::screenshot(const std::filesystem::path& file)
 {
     return window_ && e2e_command({"import", "-window", e2e_hex(window_), "-depth", "8", file.string()}) == 0;

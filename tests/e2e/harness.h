@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 
 struct E2eOptions {
     std::string program = WELLNOTE_PATH;
-    std::filesystem::path data_dir;  // linked into the working directory as "data" when set
+    // Linked into the working directory as "data" when set; the build's own data folder
+    // (built from content/) is E2E_DATA_DIR.
+    std::filesystem::path data_dir;
     std::string prop_config;         // written as "prop_config" when not empty
     std::string title = "Wellnote #1 (2006)";
     // SDL_AUDIODRIVER of the run: "dummy", or "disk" to capture the sound into audio_file().
@@ -66,6 +68,8 @@ public:
     // Client-area size and its position on the screen.
     bool client_geometry(int* x, int* y, int* width, int* height);
     std::string window_class();
+    // Width and height of the first picture of the window's icon (_NET_WM_ICON).
+    bool icon_size(int* width, int* height);
     // ImageMagick's import of the window at 8 bits a channel; the format follows the
     // file's extension.
     bool screenshot(const std::filesystem::path& file);
