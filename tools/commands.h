@@ -3,3 +3,4 @@
 #pragma once
 
 int tool_decode(int argc, char** argv);
+int tool_shot(int argc, char** argv);

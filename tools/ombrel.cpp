@@ -13,6 +13,7 @@ struct ToolCommand {
 
 static constexpr ToolCommand tool_commands[] = {
     {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
+    {"shot", "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] OUT.ppm", tool_shot},
 };
 
 static int tool_usage()

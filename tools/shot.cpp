@@ -1,0 +1,216 @@
+// `ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH]
+// OUT.ppm`: the screen the presentation holds for page N, as binary PPM. The screen is
+// made the way the program makes it: cleared, the loading band drawn, the water
+// pictures loaded, switch_page(N) with the pictures read from DIR, then the scroll
+// (clamped), the phases and one frame composed with a frame time of 0. Exit 1 with one
+// line naming the picture when one is missing or refused, 2 for bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/frame.h"
+#include "app/pages.h"
+#include "app/program.h"
+#include "app/show.h"
+#include "core/mem.h"
+#include "tools/commands.h"
+
+namespace {
+
+constexpr int32_t SHOT_SIZE_MAX = 16384;
+
+struct ShotOptions {
+    const char* data = nullptr;
+    int32_t page = -1;
+    float scroll = 0;
+    float phase_a = 0;
+    float phase_b = 0;
+    int32_t width = 640;
+    int32_t height = 300;
+    const char* out = nullptr;
+};
+
+int shot_usage()
+{
+    std::fprintf(stderr,
+                 "usage: ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] "
+                 "OUT.ppm\n");
+    return 2;
+}
+
+bool shot_number(const char* text, float* value)
+{
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(parsed > -1e9 && parsed < 1e9))
+        return false;
+    *value = float(parsed);
+    return true;
+}
+
+bool shot_integer(const char* text, int32_t low, int32_t high, int32_t* value, char stop = '\0',
+                  const char** rest = nullptr)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != stop || parsed < low || parsed > high)
+        return false;
+    *value = int32_t(parsed);
+    if (rest)
+        *rest = end + 1;
+    return true;
+}
+
+bool shot_parse(int argc, char** argv, ShotOptions& options)
+{
+    for (int i = 0; i < argc; ++i) {
+        const char* name = argv[i];
+        if (name[0] != '-' || name[1] != '-') {
+            if (options.out || i != argc - 1)
+                return false;
+            options.out = name;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        const char* rest = nullptr;
+        bool good = true;
+        if (std::strcmp(name, "--data") == 0)
+            options.data = value;
+        else if (std::strcmp(name, "--page") == 0)
+            good = shot_integer(value, 0, PAGE_COUNT - 1, &options.page);
+        else if (std::strcmp(name, "--scroll") == 0)
+            good = shot_number(value, &options.scroll);
+        else if (std::strcmp(name, "--phase-a") == 0)
+            good = shot_number(value, &options.phase_a);
+        else if (std::strcmp(name, "--phase-b") == 0)
+            good = shot_number(value, &options.phase_b);
+        else if (std::strcmp(name, "--size") == 0)
+            good = shot_integer(value, 1, SHOT_SIZE_MAX, &options.width, 'x', &rest) &&
+                   shot_integer(rest, 1, SHOT_SIZE_MAX, &options.height);
+        else
+            good = false;
+        if (!good)
+            return false;
+    }
+    return options.data && options.page >= 0 && options.out;
+}
+
+uint32_t shot_ticks() { return 0; }
+int32_t shot_second() { return 0; }
+
+// Loads DIR/name, or says which picture is missing or refused.
+Image* shot_load(const char* name, int mode)
+{
+    char path[4096];
+    page_path(name, path, sizeof path);
+    Image* image = image_load(path, mode);
+    if (!image) {
+        FILE* file = std::fopen(path, "rb");
+        std::fprintf(stderr, "ombrel shot: %s: %s\n", path, file ? "not a picture the decoder takes" : "cannot open");
+        if (file)
+            std::fclose(file);
+    }
+    return image;
+}
+
+bool shot_write(const char* path, const uint32_t* screen, int32_t width, int32_t height)
+{
+    FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::fprintf(stderr, "ombrel shot: %s: cannot open for writing\n", path);
+        return false;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::string row(size_t(width) * 3, '\0');
+    bool written = true;
+    for (int32_t y = 0; y < height && written; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = screen[int64_t(y) * width + x];
+            row[size_t(x) * 3] = char(pixel >> 16 & 0xFF);
+            row[size_t(x) * 3 + 1] = char(pixel >> 8 & 0xFF);
+            row[size_t(x) * 3 + 2] = char(pixel & 0xFF);
+        }
+        written = std::fwrite(row.data(), 1, row.size(), out) == row.size();
+    }
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "ombrel shot: %s: write failed\n", path);
+        return false;
+    }
+    return true;
+}
+
+// The screen and the height map as start-up makes them.
+bool shot_screen(int32_t width, int32_t height)
+{
+    const uint32_t pixels = uint32_t(width) * uint32_t(height);
+    g_device.screen_width = width;
+    g_device.screen_height = height;
+    g_device.screen = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, pixels * 4u, "g_screen"));
+    g_show.height_map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "new image"));
+    if (g_show.height_map) {
+        g_show.height_map->width = width;
+        g_show.height_map->height = height;
+        g_show.height_map->pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pixels, "grayscale image"));
+    }
+    if (!g_device.screen || !g_show.height_map || !g_show.height_map->pixels) {
+        std::fprintf(stderr, "ombrel shot: no memory for a %d x %d screen\n", width, height);
+        return false;
+    }
+    mem_fill(g_device.screen, pixels * 4u, 0);
+    return true;
+}
+
+int shot_run(const ShotOptions& options)
+{
+    g_page_folder = options.data;
+    g_frame_clock = {shot_ticks, shot_second};
+    if (!shot_screen(options.width, options.height))
+        return 1;
+    g_show.loading = shot_load("loading.jpg", IMAGE_RGB);
+    if (!g_show.loading)
+        return 1;
+    page_show_loading();
+    g_show.water1 = shot_load("water.jpg", IMAGE_GREY);
+    g_show.water2 = shot_load("water2.jpg", IMAGE_GREY);
+    if (!g_show.water1 || !g_show.water2)
+        return 1;
+    const PageEntry& entry = PAGE_TABLE[options.page];
+    // The page switch is silent about missing pictures; say which one it is.
+    for (const char* name : {entry.background, entry.page}) {
+        Image* probe = shot_load(name, IMAGE_GREY);
+        if (!probe)
+            return 1;
+        image_free(probe);
+    }
+    switch_page(options.page);
+    if (!g_show.background || !g_show.page) {
+        std::fprintf(stderr, "ombrel shot: the pictures of page %d do not fit a %d x %d screen\n", options.page,
+                     options.width, options.height);
+        return 1;
+    }
+    g_show.scroll = options.scroll;
+    clamp_scroll();
+    g_show.phase_a = options.phase_a;
+    g_show.phase_b = options.phase_b;
+    g_show.velocity = 0;
+    compose_frame();
+    return shot_write(options.out, g_device.screen, options.width, options.height) ? 0 : 1;
+}
+
+}  // namespace
+
+int tool_shot(int argc, char** argv)
+{
+    ShotOptions options;
+    if (!shot_parse(argc, argv, options))
+        return shot_usage();
+    const int status = shot_run(options);
+    show_release_all();
+    if (g_device.screen)
+        mem_free(g_device.screen);
+    g_device = {};
+    return status;
+}
