@@ -30,6 +30,7 @@ using DeviceStart = DeviceTest;
 TEST_F(DeviceStart, DefaultSizeLogLinesAndWindow)
 {
     device.exit_flag = 1;
+    device.event_count = 1;
     start();
     const std::vector<std::string> expected = {"MAIN: device start", "MAIN: screenX = 640", "MAIN: screenY = 300",
                                                "MAIN: creating g_screen", "MAIN: set palette"};
