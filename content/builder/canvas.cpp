@@ -11,7 +11,6 @@ void canvas_init(Canvas& canvas, int width, int height, float tone)
     canvas.base.assign(static_cast<size_t>(width) * height, tone);
     canvas.ink.assign(canvas.base.size(), 0.0f);
     canvas.cover.assign(canvas.base.size(), 0.0f);
-    canvas.ink_top = height;
     canvas.ink_bottom = 0;
 }
 
@@ -23,7 +22,6 @@ void canvas_plot(Canvas& canvas, int x, int y, float tone, float alpha)
     size_t i = static_cast<size_t>(y) * canvas.width + x;
     canvas.ink[i] = canvas.ink[i] * (1.0f - alpha) + tone * alpha;
     canvas.cover[i] = canvas.cover[i] * (1.0f - alpha) + alpha;
-    canvas.ink_top = std::min(canvas.ink_top, y);
     canvas.ink_bottom = std::max(canvas.ink_bottom, y + 1);
 }
 

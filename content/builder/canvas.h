@@ -12,8 +12,7 @@ struct Canvas {
     std::vector<float> base;   // tone under the ink
     std::vector<float> ink;    // ink tone times coverage
     std::vector<float> cover;  // ink coverage, 0 ... 1
-    int ink_top = 0;           // rows that received ink: ink_top up to ink_bottom - 1
-    int ink_bottom = 0;
+    int ink_bottom = 0;        // rows 0 ... ink_bottom - 1 hold all the ink
 };
 
 void canvas_init(Canvas& canvas, int width, int height, float tone);

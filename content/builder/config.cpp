@@ -124,11 +124,3 @@ const ConfigLine& config_one(const std::vector<ConfigLine>& lines, const std::st
         content_fail("[" + section + "] needs exactly one '" + key + "' line");
     return *found[0];
 }
-
-bool config_has_section(const std::vector<ConfigLine>& lines, const std::string& section)
-{
-    for (const ConfigLine& line : lines)
-        if (line.section == section)
-            return true;
-    return false;
-}

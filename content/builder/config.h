@@ -25,7 +25,6 @@ const std::string& config_word(const ConfigLine& line, size_t index);
 std::vector<const ConfigLine*> config_find(const std::vector<ConfigLine>& lines, const std::string& section,
                                            const std::string& key);
 const ConfigLine& config_one(const std::vector<ConfigLine>& lines, const std::string& section, const std::string& key);
-bool config_has_section(const std::vector<ConfigLine>& lines, const std::string& section);
 
 [[noreturn]] void config_fail(const std::string& file, int number, const std::string& reason);
 [[noreturn]] void content_fail(const std::string& reason);

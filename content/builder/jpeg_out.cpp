@@ -9,7 +9,7 @@
 namespace {
 
 void jpeg_out_write(const std::string& path, int width, int height, const uint8_t* samples, J_COLOR_SPACE space,
-                    int quality, Chroma chroma)
+                    int quality)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -29,9 +29,8 @@ void jpeg_out_write(const std::string& path, int width, int height, const uint8_
     info.dct_method = JDCT_ISLOW;
     info.optimize_coding = TRUE;  // own Huffman tables per picture: still baseline, smaller files
     info.write_JFIF_header = TRUE;
-    int luma = chroma == Chroma::SUB_420 ? 2 : 1;
-    info.comp_info[0].h_samp_factor = luma;
-    info.comp_info[0].v_samp_factor = luma;
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; c++) {
         info.comp_info[c].h_samp_factor = 1;
         info.comp_info[c].v_samp_factor = 1;
@@ -49,12 +48,11 @@ void jpeg_out_write(const std::string& path, int width, int height, const uint8_
 
 }  // namespace
 
-void jpeg_out_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, int quality,
-                  Chroma chroma)
+void jpeg_out_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, int quality)
 {
     if (rgb.size() != static_cast<size_t>(width) * height * 3)
         content_fail("picture " + path + " has the wrong number of bytes");
-    jpeg_out_write(path, width, height, rgb.data(), JCS_RGB, quality, chroma);
+    jpeg_out_write(path, width, height, rgb.data(), JCS_RGB, quality);
 }
 
 void jpeg_out_grey(const std::string& path, int width, int height, const std::vector<uint8_t>& grey, int quality)
@@ -67,5 +65,5 @@ void jpeg_out_grey(const std::string& path, int width, int height, const std::ve
         ycc[3 * i + 1] = 128;
         ycc[3 * i + 2] = 128;
     }
-    jpeg_out_write(path, width, height, ycc.data(), JCS_YCbCr, quality, Chroma::SUB_420);
+    jpeg_out_write(path, width, height, ycc.data(), JCS_YCbCr, quality);
 }

@@ -172,7 +172,7 @@ void scenery_background(const std::vector<ConfigLine>& lines, const std::string&
 {
     Recipe recipe = scenery_recipe(lines, section);
     jpeg_out_rgb(out_dir + "/" + scenery_file(lines, section), recipe.size.width, recipe.size.height,
-                 scenery_render(recipe), scenery_quality(lines, section), Chroma::SUB_420);
+                 scenery_render(recipe), scenery_quality(lines, section));
 }
 
 void scenery_loading(const std::vector<ConfigLine>& lines, const PageLayout& layout, const std::string& out_dir)
@@ -199,6 +199,5 @@ void scenery_loading(const std::vector<ConfigLine>& lines, const PageLayout& lay
         for (int c = 0; c < 3; c++)
             rgb[i + c] = scenery_byte(rgb[i + c] + (ink[c] - rgb[i + c]) * coverage);
     });
-    jpeg_out_rgb(out_dir + "/" + scenery_file(lines, section), width, height, rgb, scenery_quality(lines, section),
-                 Chroma::SUB_420);
+    jpeg_out_rgb(out_dir + "/" + scenery_file(lines, section), width, height, rgb, scenery_quality(lines, section));
 }

@@ -42,7 +42,6 @@ FontFace text_font(const std::string& path, int pixel_size)
         content_fail("the font " + path + " has no size " + std::to_string(pixel_size));
     FontFace font;
     font.face = face;
-    font.pixel_size = pixel_size;
     font.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     font.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     return font;

@@ -6,7 +6,6 @@
 
 struct FontFace {
     void* face = nullptr;  // the FreeType face
-    int pixel_size = 0;
     int ascent = 0;        // pixels above the baseline
     int descent = 0;       // pixels below the baseline
 };
