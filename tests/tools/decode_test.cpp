@@ -1,0 +1,118 @@
+// `ombrel decode`: PPM and PGM output of the decoder's bytes, the reference switch, the
+// one-line refusals, and pictures from ImageMagick's encoder decoded alike by both.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "image/jpeg_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+int run(const std::string& arguments)
+{
+    const std::string command = std::string(OMBREL_TOOL_PATH) + " " + arguments + " 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+FixtureOptions options(bool grey)
+{
+    FixtureOptions o;
+    o.width = 37;
+    o.height = 21;
+    o.grey = grey;
+    return o;
+}
+
+TEST(ToolDecode, ColourPictureAsPpm)
+{
+    TempWorkDir dir;
+    const std::string file = fixture_jpeg(options(false));
+    write_file("in.jpg", file);
+    ASSERT_EQ(run("decode in.jpg out.ppm"), 0) << read_file("err.txt");
+    const Decoded decoded = decode_engine(file);
+    ASSERT_TRUE(decoded.ok);
+    const std::string expected = "P6\n37 21\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end());
+    EXPECT_EQ(read_file("out.ppm"), expected);
+    ASSERT_EQ(run("decode --reference in.jpg ref.ppm"), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("ref.ppm"), expected);
+}
+
+TEST(ToolDecode, GreyPictureAsPgm)
+{
+    TempWorkDir dir;
+    const std::string file = fixture_jpeg(options(true));
+    write_file("in.jpg", file);
+    ASSERT_EQ(run("decode in.jpg out.pgm"), 0) << read_file("err.txt");
+    const Decoded decoded = decode_engine(file);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(read_file("out.pgm"), "P5\n37 21\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end()));
+}
+
+TEST(ToolDecode, RefusalsNameTheFileAndTheReason)
+{
+    TempWorkDir dir;
+    std::string progressive = fixture_jpeg(options(false));
+    progressive[progressive.find("\xFF\xC0") + 1] = '\xC2';
+    write_file("progressive.jpg", progressive);
+    write_file("text.jpg", "hello");
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"progressive.jpg", "not a baseline JPEG"}, Case{"text.jpg", "expected a marker"},
+                          Case{"missing.jpg", "cannot open the file"}}) {
+        for (const char* flag : {"", "--reference "}) {
+            EXPECT_EQ(run(std::string("decode ") + flag + c.file + " out.ppm"), 1) << c.file;
+            EXPECT_EQ(read_file("err.txt"), std::string("ombrel decode: ") + c.file + ": " + c.reason + "\n");
+            EXPECT_FALSE(std::filesystem::exists("out.ppm"));
+        }
+    }
+    write_file("in.jpg", fixture_jpeg(options(false)));
+    EXPECT_EQ(run("decode in.jpg no/such/dir/out.ppm"), 1);
+    EXPECT_EQ(read_file("err.txt"), "ombrel decode: no/such/dir/out.ppm: cannot open for writing\n");
+}
+
+TEST(ToolDecode, UsageErrors)
+{
+    TempWorkDir dir;
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("frobnicate"), 2);
+    EXPECT_NE(read_file("err.txt").find("unknown command 'frobnicate'"), std::string::npos);
+    EXPECT_EQ(run("decode only-one-argument"), 2);
+}
+
+// Another encoder's choices (its own tables, sampling notation, restart settings): the
+// engine and the reference still give the same bytes.
+TEST(ToolDecode, ImageMagickPicturesDecodeAlike)
+{
+    TempWorkDir dir;
+    if (std::system("convert -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    const char* settings[] = {
+        "-quality 92",
+        "-quality 75 -sampling-factor 4:4:4",
+        "-quality 60 -sampling-factor 4:2:2",
+        "-quality 30 -sampling-factor 2x2 -define jpeg:restart-interval=3",
+        "-quality 97 -colorspace Gray",
+        "-quality 85 -define jpeg:optimize-coding=true -define jpeg:restart-interval=13",
+        "-quality 10",
+    };
+    int index = 0;
+    for (const char* setting : settings) {
+        const std::string jpeg = "im" + std::to_string(index++) + ".jpg";
+        const std::string make = "convert -size 131x77 -seed 4 plasma:fractal " + std::string(setting) + " " + jpeg;
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        ASSERT_EQ(run("decode " + jpeg + " fast.ppm"), 0) << setting << ": " << read_file("err.txt");
+        ASSERT_EQ(run("decode --reference " + jpeg + " reference.ppm"), 0) << setting;
+        const std::string fast = read_file("fast.ppm");
+        EXPECT_GT(fast.size(), 131u * 77u);
+        EXPECT_TRUE(fast == read_file("reference.ppm")) << setting;
+    }
+}
+
+}  // namespace
