@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 #include "core/mem.h"
+#include "device/window_ops.h"
 #include "sound/audio.h"
 #include "sound/audio_sdl.h"
 
@@ -222,10 +222,11 @@ void sdl_release_device()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// The device's box: it also writes the line to stderr, which is all a run without a
+// display gets.
 void sdl_message_box(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, SDL_GetKeyboardFocus());
+    window_ops->message_box(caption, text);
 }
 
 constexpr AudioBackEnd SDL_BACKEND = {
