@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,11 +41,25 @@ protected:
         ASSERT_NE(run->find_window(), 0u) << run->describe();
         ASSERT_TRUE(run->wait_for_output("ready\n")) << run->describe();
     }
-    // Sends input and waits for the probe to print this many events in all.
-    std::vector<std::string> events_after(size_t count)
+    // One input and the event it posts, or "" for an input that posts nothing.
+    struct Step {
+        std::function<void()> input;
+        std::string event;
+    };
+    // Gives the inputs in order, waiting after each posting one until the probe has
+    // handled it, so that no two land in one pump; then compares all events printed.
+    void play(const std::vector<Step>& steps)
     {
-        e2e_wait([&] { return probe_events(*run).size() >= count; }, 3s);
-        return probe_events(*run);
+        std::vector<std::string> expected;
+        for (const Step& step : steps) {
+            step.input();
+            if (step.event.empty())
+                continue;
+            expected.push_back(step.event);
+            e2e_wait([&] { return probe_events(*run).size() >= expected.size(); }, 3s);
+        }
+        e2e_wait([&] { return probe_events(*run).size() > expected.size(); }, 200ms);
+        EXPECT_EQ(probe_events(*run), expected) << run->describe();
     }
     std::unique_ptr<E2eRun> run;
 };
@@ -94,67 +110,77 @@ TEST_F(DeviceWindow, ScreenshotShowsThePresentedPixelsExactly)
 TEST_F(DeviceWindow, KeysCarryTheEngineCodesAndModifiers)
 {
     open();
-    run->key_down("Escape");
-    run->key_up("Escape");
-    run->key_down("shift");
-    run->key_down("a");
-    run->key_up("a");
-    run->key_up("shift");
-    run->key_down("ctrl");
-    run->key_down("shift");
-    run->key_down("Up");
-    run->key_up("Up");
-    run->key_up("shift");
-    run->key_up("ctrl");
-    run->key_down("F9");
-    run->key_up("F9");
-    run->key_down("Return");
-    run->key_up("Return");
-    run->key_down("BackSpace");
-    run->key_up("BackSpace");
-    const std::vector<std::string> expected = {
-        "10 0,0 b0 k27 e1023",   "11 0,0 b0 k27 e1023",   "10 0,0 b0 k609 e1023", "11 0,0 b0 k609 e1023",
-        "10 0,0 b0 k1800 e1023", "11 0,0 b0 k1800 e1023", "10 0,0 b0 k10 e1023",  "11 0,0 b0 k10 e1023",
-        "10 0,0 b0 k127 e1023",  "11 0,0 b0 k127 e1023",
-    };
-    EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
+    E2eRun& r = *run;
+    play({
+        {[&] { r.key_down("Escape"); }, "10 0,0 b0 k27 e1023"},
+        {[&] { r.key_up("Escape"); }, "11 0,0 b0 k27 e1023"},
+        {[&] { r.key_down("shift"); }, ""},
+        {[&] { r.key_down("a"); }, "10 0,0 b0 k609 e1023"},
+        {[&] { r.key_up("a"); }, "11 0,0 b0 k609 e1023"},
+        {[&] { r.key_up("shift"); }, ""},
+        {[&] { r.key_down("ctrl"); }, ""},
+        {[&] { r.key_down("shift"); }, ""},
+        {[&] { r.key_down("Up"); }, "10 0,0 b0 k1800 e1023"},
+        {[&] { r.key_up("Up"); }, "11 0,0 b0 k1800 e1023"},
+        {[&] { r.key_up("shift"); }, ""},
+        {[&] { r.key_up("ctrl"); }, ""},
+        {[&] { r.key("F9"); }, ""},
+        {[&] { r.key_down("Return"); }, "10 0,0 b0 k10 e1023"},
+        {[&] { r.key_up("Return"); }, "11 0,0 b0 k10 e1023"},
+        {[&] { r.key_down("BackSpace"); }, "10 0,0 b0 k127 e1023"},
+        {[&] { r.key_up("BackSpace"); }, "11 0,0 b0 k127 e1023"},
+        {[&] { r.key_down("alt"); }, ""},
+        {[&] { r.key("q"); }, ""},
+        {[&] { r.key_up("alt"); }, ""},
+        {[&] { r.key_down("Next"); }, "10 0,0 b0 k273 e1023"},
+        {[&] { r.key_up("Next"); }, "11 0,0 b0 k273 e1023"},
+    });
 }
 
 TEST_F(DeviceWindow, ButtonsWheelAndDrags)
 {
     open();
-    run->mouse_move(10, 20);
-    run->button_down(1);
-    run->button_up(1);
-    run->mouse_move(600, 250);
-    run->button_down(3);
-    run->button_up(3);
-    run->wheel(30, 40, 1);
-    run->wheel(30, 40, -1);
-    run->drag(100, 100, 100, 140, 1, 2);
-    const std::vector<std::string> expected = {
-        "8 10,20 b1 k0 e1023",   "9 10,20 b1 k0 e1023",   "8 600,250 b4 k0 e1023", "9 600,250 b4 k0 e1023",
-        "8 30,40 b8 k0 e1023",   "8 30,40 b16 k0 e1023",  "8 100,100 b1 k0 e1023", "12 100,120 b1 k0 e1023",
-        "12 100,140 b1 k0 e1023", "9 100,140 b1 k0 e1023",
-    };
-    EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
+    E2eRun& r = *run;
+    play({
+        {[&] { r.mouse_move(10, 20); }, ""},
+        {[&] { r.button_down(1); }, "8 10,20 b1 k0 e1023"},
+        {[&] { r.button_up(1); }, "9 10,20 b1 k0 e1023"},
+        {[&] { r.mouse_move(600, 250); }, ""},
+        {[&] { r.button_down(3); }, "8 600,250 b4 k0 e1023"},
+        {[&] { r.button_up(3); }, "9 600,250 b4 k0 e1023"},
+        {[&] { r.button_down(2); }, "8 600,250 b2 k0 e1023"},
+        {[&] { r.button_up(2); }, "9 600,250 b2 k0 e1023"},
+        {[&] { r.wheel(30, 40, 1); }, "8 30,40 b8 k0 e1023"},
+        {[&] { r.wheel(30, 40, -1); }, "8 30,40 b16 k0 e1023"},
+        {[&] { r.mouse_move(100, 100); }, ""},
+        {[&] { r.button_down(1); }, "8 100,100 b1 k0 e1023"},
+        {[&] { r.mouse_move(100, 120); }, "12 100,120 b1 k0 e1023"},
+        {[&] { r.mouse_move(100, 140); }, "12 100,140 b1 k0 e1023"},
+        {[&] { r.button_up(1); }, "9 100,140 b1 k0 e1023"},
+        {[&] { r.button_down(3); }, "8 100,140 b4 k0 e1023"},
+        {[&] { r.mouse_move(90, 130); }, "12 90,130 b4 k0 e1023"},
+        {[&] { r.button_up(3); }, "9 90,130 b4 k0 e1023"},
+    });
 }
 
-// Moves with no button, or with two, post nothing; a button let go outside the window
-// posts no release.
+// Moves with no button, with two, or with Shift held post nothing.
 TEST_F(DeviceWindow, MovesWithoutExactlyOneButtonPostNothing)
 {
     open();
-    run->mouse_move(50, 50);
-    run->mouse_move(60, 60);
-    run->button_down(1);
-    run->button_down(3);
-    run->mouse_move(70, 70);
-    run->button_up(3);
-    run->button_up(1);
-    const std::vector<std::string> expected = {"8 60,60 b1 k0 e1023", "8 60,60 b4 k0 e1023",
-                                               "9 70,70 b4 k0 e1023", "9 70,70 b1 k0 e1023"};
-    EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
+    E2eRun& r = *run;
+    play({
+        {[&] { r.mouse_move(50, 50); }, ""},
+        {[&] { r.mouse_move(60, 60); }, ""},
+        {[&] { r.button_down(1); }, "8 60,60 b1 k0 e1023"},
+        {[&] { r.button_down(3); }, "8 60,60 b4 k0 e1023"},
+        {[&] { r.mouse_move(70, 70); }, ""},
+        {[&] { r.button_up(3); }, "9 70,70 b4 k0 e1023"},
+        {[&] { r.key_down("shift"); }, ""},
+        {[&] { r.mouse_move(80, 80); }, ""},
+        {[&] { r.key_up("shift"); }, ""},
+        {[&] { r.mouse_move(90, 90); }, "12 90,90 b1 k0 e1023"},
+        {[&] { r.button_up(1); }, "9 90,90 b1 k0 e1023"},
+    });
 }
 
 // The window does not capture the pointer: moves outside the client area and the
@@ -162,15 +188,16 @@ TEST_F(DeviceWindow, MovesWithoutExactlyOneButtonPostNothing)
 TEST_F(DeviceWindow, ButtonReleasedOutsideTheWindowPostsNothing)
 {
     open();
-    run->mouse_move(50, 50);
-    run->button_down(1);
-    run->mouse_move(700, 50);
-    run->mouse_move(700, 400);
-    run->button_up(1);
-    run->mouse_move(60, 60);
-    run->key_down("Home");
-    const std::vector<std::string> expected = {"8 50,50 b1 k0 e1023", "10 0,0 b0 k270 e1023"};
-    EXPECT_EQ(events_after(expected.size()), expected) << run->describe();
+    E2eRun& r = *run;
+    play({
+        {[&] { r.mouse_move(50, 50); }, ""},
+        {[&] { r.button_down(1); }, "8 50,50 b1 k0 e1023"},
+        {[&] { r.mouse_move(700, 50); }, ""},
+        {[&] { r.mouse_move(700, 400); }, ""},
+        {[&] { r.button_up(1); }, ""},
+        {[&] { r.mouse_move(60, 60); }, ""},
+        {[&] { r.key_down("Home"); }, "10 0,0 b0 k270 e1023"},
+    });
 }
 
 TEST_F(DeviceWindow, CloseRequestOfTheWindowManagerEndsTheRun)
