@@ -27,11 +27,12 @@ TEST(AudioSdl, RingLoopsAndEventsAlternate)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     // A back end that stops signalling would block wait() for ever.
-    static std::atomic<bool> done{false};
-    done = false;
-    std::thread([] {
+    static std::atomic<int> started{0};
+    static std::atomic<int> finished{0};
+    const int run = ++started;
+    std::thread([run] {
         std::this_thread::sleep_for(std::chrono::seconds(20));
-        if (!done) {
+        if (finished < run) {
             std::fprintf(stderr, "no notification within 20 s\n");
             std::abort();
         }
@@ -78,7 +79,7 @@ TEST(AudioSdl, RingLoopsAndEventsAlternate)
     // Only the first pass plays halves that were written; every later entry is stale.
     EXPECT_GE(audio_sdl_underruns() - underruns_before, 5u);
     audio.release_device();
-    done = true;
+    finished = run;
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
 
