@@ -1,9 +1,13 @@
 // A small program on the device layer alone, for the end-to-end tests of the window:
 // it opens the device like the presentation, fills the screen with a known pattern,
 // and runs the main loop's device part, printing every event it handles as
-// "event TYPE X,Y bBUTTONS kKEY eEXTRA" and "closed" when the window has gone.
+// "event TYPE X,Y bBUTTONS kKEY eEXTRA" and "closed" when the window has gone. With
+// PROBE_PRESENT=once in the environment it presents only at start, so that whatever the
+// window shows later comes from the repaints of window_proc.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/prop.h"
 #include "device/clock.h"
@@ -30,6 +34,8 @@ int main()
     std::signal(SIGINT, probe_on_signal);
     std::signal(SIGTERM, probe_on_signal);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const char* present = std::getenv("PROBE_PRESENT");
+    const bool present_each_frame = !present || std::strcmp(present, "once") != 0;
     prop_read("prop_config");
     device_start("Wellnote #1 (2006)", &probe_device);
     probe_draw();
@@ -44,7 +50,8 @@ int main()
         }
         if (probe_device.exit_flag)
             break;
-        device_present(&probe_device);
+        if (present_each_frame)
+            device_present(&probe_device);
         clock_sleep(5);
     }
     device_stop(&probe_device);

@@ -13,12 +13,28 @@
 
 namespace {
 
-E2eOptions probe_options(const std::string& prop_config = "")
+E2eOptions probe_options(const std::string& prop_config = "", bool present_once = false)
 {
     E2eOptions options;
     options.program = DEVICE_PROBE_PATH;
     options.prop_config = prop_config;
+    if (present_once)
+        options.environment.emplace_back("PROBE_PRESENT", "once");
     return options;
+}
+
+// Pixels of the screenshot that differ from the probe's pattern (red x, green y, blue
+// (x + y) / 4, each to 8 bits); the first few are reported.
+int pattern_mismatches(const E2ePicture& shot)
+{
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t expected = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (((x + y) / 4) & 0xFF);
+            if (shot.at(x, y) != expected && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << shot.at(x, y) << " not " << expected;
+        }
+    return wrong;
 }
 
 // The events the probe printed, in order.
@@ -34,9 +50,9 @@ std::vector<std::string> probe_events(const E2eRun& run)
 
 class DeviceWindow : public ::testing::Test {
 protected:
-    void open(const std::string& prop_config = "")
+    void open(const std::string& prop_config = "", bool present_once = false)
     {
-        run = std::make_unique<E2eRun>(probe_options(prop_config));
+        run = std::make_unique<E2eRun>(probe_options(prop_config, present_once));
         ASSERT_TRUE(run->start());
         ASSERT_NE(run->find_window(), 0u) << run->describe();
         ASSERT_TRUE(run->wait_for_output("ready\n")) << run->describe();
@@ -89,7 +105,6 @@ TEST_F(DeviceWindow, PropertiesSetTheClientSize)
     EXPECT_EQ(height, 600);
 }
 
-// The probe's pattern: red x, green y, blue (x + y) / 4, each to 8 bits.
 TEST_F(DeviceWindow, ScreenshotShowsThePresentedPixelsExactly)
 {
     open();
@@ -97,14 +112,25 @@ TEST_F(DeviceWindow, ScreenshotShowsThePresentedPixelsExactly)
     ASSERT_TRUE(shot) << run->describe();
     ASSERT_EQ(shot->width, 640);
     ASSERT_EQ(shot->height, 300);
-    int wrong = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const uint32_t expected = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (((x + y) / 4) & 0xFF);
-            if (shot->at(x, y) != expected && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << shot->at(x, y) << " not " << expected;
-        }
-    EXPECT_EQ(wrong, 0) << run->describe();
+    EXPECT_EQ(pattern_mismatches(*shot), 0) << run->describe();
+}
+
+// Presenting only once, the window shows the pattern again after being hidden only if
+// the exposure came back as a repaint.
+TEST_F(DeviceWindow, HiddenPartsAreRepaintedOnExposure)
+{
+    open("", true);
+    ASSERT_TRUE(run->obscure());
+    ASSERT_TRUE(e2e_wait(
+        [&] {
+            const std::optional<E2ePicture> shot = run->screenshot_picture();
+            return shot && shot->at(320, 150) == ((320 & 0xFFu) << 16 | 150u << 8 | 470u / 4);
+        },
+        3s))
+        << run->describe();
+    const std::optional<E2ePicture> shot = run->screenshot_picture();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(pattern_mismatches(*shot), 0) << run->describe();
 }
 
 TEST_F(DeviceWindow, KeysCarryTheEngineCodesAndModifiers)

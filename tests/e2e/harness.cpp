@@ -429,6 +429,26 @@ std::optional<E2ePicture> E2eRun::screenshot_picture()
     return e2e_parse_ppm(e2e_read(file));
 }
 
+bool E2eRun::obscure(std::chrono::milliseconds duration)
+{
+    Display* display = e2e_x(display_);
+    int x, y, width, height;
+    if (!display || !client_geometry(&x, &y, &width, &height))
+        return false;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(duration);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    return true;
+}
+
 void E2eRun::pause() const { std::this_thread::sleep_for(options_.input_gap); }
 
 void E2eRun::xdotool(std::vector<std::string> arguments)

@@ -74,6 +74,9 @@ public:
     // file's extension.
     bool screenshot(const std::filesystem::path& file);
     std::optional<E2ePicture> screenshot_picture();
+    // Maps a black window over the client area for a moment and takes it away again, so
+    // the window has to repaint what was hidden.
+    bool obscure(std::chrono::milliseconds duration = 300ms);
 
     // Real input, at client-area positions of the window.
     void key(const std::string& keysym);  // press and release, e.g. "Escape", "shift+a"
