@@ -8,6 +8,8 @@
 
 #include "device/window.h"
 
+// window_proc's type. It has the C calling convention: a Windows back end registers a
+// window procedure of its own (CALLBACK) that passes the four arguments on.
 using WindowCallback = intptr_t (*)(void* window, uint32_t message, uintptr_t w, intptr_t l);
 
 struct WindowOps {

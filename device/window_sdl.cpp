@@ -12,6 +12,8 @@
 
 namespace {
 
+// The queue takes one message from a poll and what its dispatch posts (the quit
+// message), so it never fills; a message that found it full would be dropped.
 constexpr int SDL_QUEUE_SIZE = 16;
 
 struct SdlBackend {
@@ -24,13 +26,6 @@ struct SdlBackend {
 };
 
 SdlBackend sdl;
-
-// The drawing context handed out by get_dc: it names the back end, not the window, so a
-// present after the window is gone finds no window and draws nothing.
-struct SdlDrawingContext {
-    SdlBackend* backend;
-};
-SdlDrawingContext sdl_dc{&sdl};
 
 void sdl_queue_push(const WindowMessage& message)
 {
@@ -121,7 +116,9 @@ void sdl_update_window(void* window)
         sdl.callback(window, WM_PAINT, 0, 0);
 }
 
-void* sdl_get_dc(void* window) { return window ? &sdl_dc : nullptr; }
+// The drawing context names the back end, not the window, so a present after the
+// window has gone finds no window and draws nothing.
+void* sdl_get_dc(void* window) { return window ? &sdl : nullptr; }
 
 int32_t sdl_peek_message()
 {
