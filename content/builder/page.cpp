@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int PAGE_MAX_ROWS = 12000;
+constexpr int PAGE_MAX_ROWS = 4096;  // the tallest page the builder sets
 
 struct PageWriter {
     const PageLayout& layout;
@@ -290,6 +290,8 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
                 writer.cursor = static_cast<int>(page_number(writer, w, 1));
             } else if (directive == "@height") {
                 writer.fixed_height = static_cast<int>(page_number(writer, w, 1));
+                if (writer.fixed_height < 1 || writer.fixed_height > PAGE_MAX_ROWS)
+                    config_fail(writer.file, writer.number, "a page is 1 to " + std::to_string(PAGE_MAX_ROWS) + " rows high");
             } else if (directive == "@nopanel") {
                 writer.panel = false;
             } else if (directive == "@center" && w.size() == 3) {
@@ -344,11 +346,14 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
     }
     flush();
 
+    if (writer.cursor > PAGE_MAX_ROWS)
+        content_fail(source_path + ": the text needs more than " + std::to_string(PAGE_MAX_ROWS) + " rows");
     int height = writer.fixed_height;
     if (height == 0) {
         height = std::max(layout.min_height, writer.cursor - layout.paragraph_gap + layout.bottom);
         height = (height + layout.height_step - 1) / layout.height_step * layout.height_step;
     }
+    height = std::min(height, PAGE_MAX_ROWS);
     if (writer.canvas.ink_bottom > height)
         content_fail(source_path + ": the text runs past the page's " + std::to_string(height) + " rows");
     if (writer.panel)
