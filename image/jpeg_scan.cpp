@@ -63,7 +63,7 @@ struct ScanComponent {
 struct ScanState {
     JpegBits bits;
     ScanComponent components[JPEG_MAX_COMPONENTS];
-    alignas(32) int32_t block[65];  // natural order; entry 64 catches positions past 63
+    int32_t block[65];  // natural order; entry 64 catches positions past 63
 };
 
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }

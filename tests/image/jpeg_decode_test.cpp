@@ -4,11 +4,13 @@
 // the bytes of the plain file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "image/jpeg.h"
 #include "jpeg_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -230,6 +232,25 @@ TEST(Damaged, EndOfFileInsideFillBytesEnds)
         ASSERT_TRUE(engine.ok);
         EXPECT_TRUE(engine == decode_reference(cut));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs the fuzz target once failed on, kept so the faults stay mended.
+TEST(Regressions, FuzzFindingsAgreeWithTheReference)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(OMBREL_REGRESSIONS_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string file = read_file(entry.path());
+        const Decoded reference = decode_reference(file);
+        SimdLevels levels;
+        levels.each([&] { EXPECT_TRUE(decode_engine(file) == reference); });
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
