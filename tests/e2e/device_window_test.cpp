@@ -189,6 +189,28 @@ TEST_F(DeviceWindow, ButtonsWheelAndDrags)
     });
 }
 
+// SDL releases the keys held when the window loses the focus and presses again those
+// still held when it comes back, so Shift let go in another window does not stick.
+TEST_F(DeviceWindow, ShiftFollowsTheKeyboardAcrossAFocusChange)
+{
+    open();
+    E2eRun& r = *run;
+    play({
+        {[&] { r.key_down("shift"); }, ""},
+        {[&] { r.focus_away(); }, ""},
+        {[&] { r.key_up("shift"); }, ""},
+        {[&] { r.focus_back(); }, ""},
+        {[&] { r.key_down("Down"); }, "10 0,0 b0 k265 e1023"},
+        {[&] { r.key_up("Down"); }, "11 0,0 b0 k265 e1023"},
+        {[&] { r.focus_away(); }, ""},
+        {[&] { r.key_down("shift"); }, ""},
+        {[&] { r.focus_back(); }, ""},
+        {[&] { r.key_down("Down"); }, "10 0,0 b0 k777 e1023"},
+        {[&] { r.key_up("Down"); }, "11 0,0 b0 k777 e1023"},
+        {[&] { r.key_up("shift"); }, ""},
+    });
+}
+
 // Moves with no button, with two, or with Shift held post nothing.
 TEST_F(DeviceWindow, MovesWithoutExactlyOneButtonPostNothing)
 {

@@ -270,8 +270,11 @@ E2eRun::~E2eRun()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (display_)
+    if (display_) {
+        if (focus_window_)
+            XDestroyWindow(e2e_x(display_), focus_window_);
         XCloseDisplay(e2e_x(display_));
+    }
     // A failed test keeps the directory for a look at what the run left there.
     const bool keep = ::testing::Test::HasFailure();
     if (!keep && !work_dir_.empty()) {
@@ -446,6 +449,38 @@ bool E2eRun::obscure(std::chrono::milliseconds duration)
     std::this_thread::sleep_for(duration);
     XDestroyWindow(display, cover);
     XSync(display, False);
+    return true;
+}
+
+bool E2eRun::focus_away()
+{
+    Display* display = e2e_x(display_);
+    if (!display)
+        return false;
+    if (!focus_window_) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const int screen = DefaultScreen(display);
+        focus_window_ = XCreateWindow(display, DefaultRootWindow(display), DisplayWidth(display, screen) - 1,
+                                      DisplayHeight(display, screen) - 1, 1, 1, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(display, focus_window_);
+        XSync(display, False);
+    }
+    XSetInputFocus(display, focus_window_, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    pause();
+    return true;
+}
+
+bool E2eRun::focus_back()
+{
+    Display* display = e2e_x(display_);
+    if (!display || !window_)
+        return false;
+    XSetInputFocus(display, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    pause();
     return true;
 }
 

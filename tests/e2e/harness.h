@@ -74,6 +74,9 @@ public:
     // file's extension.
     bool screenshot(const std::filesystem::path& file);
     std::optional<E2ePicture> screenshot_picture();
+    // Gives the keyboard focus to a window of the harness's own, and back to the run's.
+    bool focus_away();
+    bool focus_back();
     // Maps a black window over the client area for a moment and takes it away again, so
     // the window has to repaint what was hidden.
     bool obscure(std::chrono::milliseconds duration = 300ms);
@@ -116,5 +119,6 @@ private:
     pid_t pid_ = -1;
     std::optional<int> exit_status_;
     unsigned long window_ = 0;
+    unsigned long focus_window_ = 0;
     void* display_ = nullptr;
 };
