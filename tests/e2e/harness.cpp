@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,13 @@
 extern char** environ;
 
 namespace {
+
+// In a child: ends it when the test process ends, however that happens, so that no
+// server, program or tool outlives a test that crashed or was killed.
+void e2e_end_with_parent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 // The exit status of a waitpid status word: the code, or 128 + the signal.
 int e2e_status(int status)
@@ -63,6 +71,7 @@ public:
             return;
         server_ = fork();
         if (server_ == 0) {
+            e2e_end_with_parent();
             close(pipe_fds[0]);
             const int null_fd = open("/dev/null", O_WRONLY);
             dup2(null_fd, 1);
@@ -240,6 +249,7 @@ int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (child < 0)
         return -1;
     if (child == 0) {
+        e2e_end_with_parent();
         execvp(pointers[0], pointers.data());
         _exit(127);
     }
@@ -318,6 +328,7 @@ bool E2eRun::start()
     if (pid_ < 0)
         return false;
     if (pid_ == 0) {
+        e2e_end_with_parent();
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
