@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "harness.h"
 #include "support/temp_dir.h"
@@ -111,6 +115,89 @@ TEST(SoundE2e, CaptureHoldsBothTracksInTurnAtRealTime)
     for (const std::string& line : run.log_texts())
         eofs += line == "eof";
     EXPECT_GE(eofs, 2) << run.describe();
+}
+
+// The window's title as _NET_WM_NAME gives it (the message box sets no WM_NAME).
+std::string net_wm_name(Display* display, Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, left;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, property, 0, 256, False, AnyPropertyType, &type, &format, &count, &left,
+                           &data) == Success &&
+        data && format == 8)
+        name.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return name;
+}
+
+// A mapped top-level window with this title, whoever made it: the message box carries no
+// process id for the harness's own search.
+unsigned long find_top_window(const std::string& title, std::chrono::milliseconds timeout)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    Window found = 0;
+    e2e_wait(
+        [&] {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+                return false;
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes;
+                if (net_wm_name(display, children[i]) == title &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+            return found != 0;
+        },
+        timeout, 50ms);
+    XCloseDisplay(display);
+    return found;
+}
+
+// No audio device: one box captioned "Harmalt Error" with the device-object text, and the
+// line on stderr; once it is dismissed the program runs on without sound: no feeder, so no
+// track ever ends and shutdown has no acknowledgement to wait for.
+TEST(SoundE2e, NoAudioDeviceShowsOneBoxAndRunsOnWithoutSound)
+{
+    TempWorkDir dir;
+    std::filesystem::create_directory("data");
+    std::filesystem::copy_file(track_path("s44"), "data/music1.ogg");
+    E2eOptions options;
+    options.data_dir = dir.path() / "data";
+    options.audio_driver = "no-such-driver";
+    E2eRun run(options);
+    ASSERT_TRUE(run.start());
+    // The box blocks start-up until its OK button (the Return key's default) is pressed.
+    const unsigned long box = find_top_window("Harmalt Error", 15s);
+    ASSERT_NE(box, 0u) << run.describe();
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", box);
+    ASSERT_EQ(e2e_command({"xdotool", "key", "--window", id, "Return"}), 0);
+    EXPECT_NE(run.errors().find("DSound: DirectSoundCreate error"), std::string::npos) << run.errors();
+    ASSERT_NE(run.find_window(), 0u) << run.describe();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(run.running()) << run.describe();
+    ASSERT_TRUE(run.signal(SIGTERM));
+    EXPECT_EQ(run.wait_exit(), 0) << run.describe();
+    const std::vector<std::string> lines = run.log_texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "eof"), 0) << run.describe();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "temp function is working"), 0) << run.describe();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "BYE !"), 1) << run.describe();
+    size_t boxes = 0;
+    for (size_t at = run.errors().find("DirectSoundCreate"); at != std::string::npos;
+         at = run.errors().find("DirectSoundCreate", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << run.errors();
 }
 
 }  // namespace
