@@ -301,6 +301,8 @@ bool E2eRun::start()
         std::filesystem::create_directory_symlink(std::filesystem::absolute(options_.data_dir), work_dir_ / "data");
     if (!options_.prop_config.empty())
         std::ofstream(work_dir_ / "prop_config", std::ios::binary) << options_.prop_config;
+    for (const auto& [name, bytes] : options_.files)
+        std::ofstream(work_dir_ / name, std::ios::binary) << bytes;
 
     std::vector<std::pair<std::string, std::string>> settings = {{"SDL_AUDIODRIVER", options_.audio_driver}};
     if (options_.audio_driver == "disk")

@@ -25,6 +25,8 @@ struct E2eOptions {
     // (built from content/) is E2E_DATA_DIR.
     std::filesystem::path data_dir;
     std::string prop_config;         // written as "prop_config" when not empty
+    // Further files written into the working directory before the start: name, bytes.
+    std::vector<std::pair<std::string, std::string>> files;
     std::string title = "Wellnote #1 (2006)";
     // SDL_AUDIODRIVER of the run: "dummy", or "disk" to capture the sound into audio_file().
     std::string audio_driver = "dummy";

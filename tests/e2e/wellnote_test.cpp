@@ -26,7 +26,9 @@ void expect_banner_and_closing(const E2eRun& run)
 
 TEST(Wellnote, OpensItsWindowAnswersInputAndClosesCleanly)
 {
-    E2eRun run;
+    E2eOptions options;
+    options.files = {{"log.txt", "left by an earlier run\n"}};
+    E2eRun run(options);
     ASSERT_TRUE(run.start());
     ASSERT_NE(run.find_window(), 0u) << run.describe();
     int x, y, width = 0, height = 0;
@@ -49,6 +51,7 @@ TEST(Wellnote, OpensItsWindowAnswersInputAndClosesCleanly)
     ASSERT_TRUE(run.close_window());
     EXPECT_EQ(run.wait_exit(), 0) << run.describe();
     expect_banner_and_closing(run);
+    EXPECT_EQ(run.log().find("earlier run"), std::string::npos);
 }
 
 TEST(Wellnote, PropertyFileSetsTheWindowSize)
