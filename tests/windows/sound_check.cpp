@@ -153,7 +153,9 @@ int main(int argc, char** argv)
     long matched = 0;
     long missed = 0;
     long slipped = 0;
-    for (long track_at = track_loud; capture_at + CHUNK_FRAMES <= capture_end; track_at += CHUNK_FRAMES) {
+    const long track_end = static_cast<long>(track.size() / 2);
+    for (long track_at = track_loud; track_at + CHUNK_FRAMES <= track_end && capture_at + CHUNK_FRAMES <= capture_end;
+         track_at += CHUNK_FRAMES) {
         const long found = find_chunk(track, track_at, capture, capture_at, DRIFT_FRAMES);
         if (found < 0) {
             if (missed < 8)
