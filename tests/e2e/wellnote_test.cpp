@@ -82,4 +82,17 @@ TEST(Wellnote, SignalsEndTheRunLikeClosingTheWindow)
     }
 }
 
+// No X server to be had: there is no window that could ever be closed, so the run ends
+// at once, with its shutdown, instead of running unseen.
+TEST(Wellnote, WithoutAWindowTheRunEndsCleanly)
+{
+    E2eOptions options;
+    options.environment = {{"DISPLAY", ":65000"}, {"SDL_VIDEODRIVER", "x11"}};
+    E2eRun run(options);
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.wait_exit(), 0) << run.describe();
+    EXPECT_NE(run.log().find("MAIN: window creation failed\n"), std::string::npos) << run.describe();
+    expect_banner_and_closing(run);
+}
+
 }  // namespace
