@@ -109,7 +109,8 @@ TEST_P(MusicRates, FillsMatchTremorDecode)
 INSTANTIATE_TEST_SUITE_P(Rates, MusicRates,
                          ::testing::Values(RateCase{"s44", "unchanged"}, RateCase{"s48", "unchanged"},
                                            RateCase{"s22", "doubled"}, RateCase{"s32", "doubled"},
-                                           RateCase{"m44", "mono samples paired"}));
+                                           RateCase{"m44", "mono samples paired"}),
+                         [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.track); });
 
 // The decoded left channel is the 440 Hz sine and the right one the 880 Hz sine: samples
 // come out in the stream's order and byte order.

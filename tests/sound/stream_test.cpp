@@ -152,7 +152,10 @@ TEST_P(StreamGeometry, NotificationsRefillTheHalfJustPlayed)
 INSTANTIATE_TEST_SUITE_P(Buffer, StreamGeometry,
                          ::testing::Values(GeometryCase{nullptr, 65536, 8192},
                                            GeometryCase{"buffer 4096\n", 16384, 2048},
-                                           GeometryCase{"buffer 4098\n", 16400, 2050}));
+                                           GeometryCase{"buffer 4098\n", 16400, 2050}),
+                         [](const ::testing::TestParamInfo<GeometryCase>& info) {
+                             return "Bytes" + std::to_string(info.param.bytes);
+                         });
 
 // "buffer" counts frames; values are rounded up to a multiple of 4 frames within
 // [SOUND_MIN_FRAMES, SOUND_MAX_FRAMES]; larger ones are refused (0).
@@ -221,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{FAKE_FAIL_BUFFER, "DSound: Create secondary buffer error", false, 0},
                       FailureCase{FAKE_FAIL_EVENTS, "DSound: Create event error", true, 0},
                       FailureCase{FAKE_FAIL_NOTIFY, "DSound: QueryInterface error", true, 0},
-                      FailureCase{FAKE_FAIL_POSITIONS, "DSound: SetNotificationPositions error", true, 1}));
+                      FailureCase{FAKE_FAIL_POSITIONS, "DSound: SetNotificationPositions error", true, 1}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return "Step" + std::to_string(info.param.step); });
 
 // The acknowledgement comes from the next notification's fill, which is silent although a
 // track plays; the decoder is not touched until the stream is started again. The spin line
