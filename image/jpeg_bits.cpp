@@ -98,33 +98,11 @@ static void jpeg_bits_settle(JpegBits* bits)
     }
 }
 
-static bool jpeg_has_ff_byte(uint64_t word)
-{
-    const uint64_t inverted = ~word;
-    return ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
-}
-
 void jpeg_bits_fill(JpegBits* bits)
 {
     while (bits->count <= 56) {
-        if (g_jpeg.read_end - g_jpeg.read_pos >= 8) {
-            const uint8_t* next = g_jpeg.read_buffer + g_jpeg.read_pos;
-            uint64_t word;
-            std::memcpy(&word, next, 8);
-            word = __builtin_bswap64(word);
-            if (!jpeg_has_ff_byte(word)) {
-                // Whole bytes that fit; the bits of a partial ninth byte are masked off.
-                const int taken = (64 - bits->count) >> 3;
-                const int filled = bits->count + 8 * taken;
-                const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
-                bits->buffer |= (word >> bits->count) & keep;
-                bits->count = filled;
-                bits->loaded += 8u * static_cast<uint32_t>(taken);
-                g_jpeg.read_pos += static_cast<uint32_t>(taken);
-                g_jpeg.cur_byte = next[taken - 1];
-                continue;
-            }
-        }
+        if (jpeg_bits_fill_word(&bits->buffer, &bits->count, bits))
+            continue;
         int restart = 0;
         const int byte = jpeg_fetch_data_byte(&restart);
         if (restart) {

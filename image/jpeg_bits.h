@@ -25,15 +25,17 @@ struct JpegBits {
     int32_t reset_passed;      // a queued position was consumed before the last check
 };
 
-constexpr int JPEG_LOOKAHEAD_BITS = 9;
+constexpr int JPEG_LOOKAHEAD_BITS = 10;
 
-// A table in decoding form. lookahead[v] for the next 9 bits v: symbol | length << 8 of
-// the first code of 9 bits or fewer that matches, 0 when none does. For longer codes,
+// A table in decoding form. lookahead[v] for the next JPEG_LOOKAHEAD_BITS bits v: symbol |
+// length << 8 of the first code that short that matches, 0 when none does. Most codes of
+// photos are 10 bits or shorter, and a coefficient's code and extra bits together mostly
+// are too, so one lookup usually decodes a whole coefficient. For longer codes,
 // per length n: codes of that length are first_code[n] + i (kept to 16 bits) for entry
 // first_entry[n] + i, i < entry_count[n].
 //
 // coefficient[v] serves AC tables: for a code of length L whose symbol has a size S of
-// 1 or more and L + S <= 9, the whole coefficient lies in v: value << 16 | run << 8 |
+// 1 or more and L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | run << 8 |
 // (L + S), value being EXTEND of its S bits. 0 where that does not hold (end of block,
 // sixteen zeros, longer codes), and the symbol is then taken from lookahead.
 struct JpegHuffmanLookup {
@@ -56,6 +58,36 @@ void jpeg_bits_align(JpegBits* bits);
 int jpeg_bits_take_reset(JpegBits* bits);
 // The symbol for codes longer than the lookahead, or the 16 bits when none matches.
 int jpeg_decode_long_symbol(JpegBits* bits, const JpegHuffmanLookup& lookup);
+
+static inline bool jpeg_has_ff_byte(uint64_t word)
+{
+    const uint64_t inverted = ~word;
+    return ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
+}
+
+// The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
+// whole bytes as fit join `buffer` (the bits of a partial ninth byte are masked off).
+// Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
+inline bool jpeg_bits_fill_word(uint64_t* buffer, int32_t* count, JpegBits* bits)
+{
+    if (g_jpeg.read_end - g_jpeg.read_pos < 8)
+        return false;
+    const uint8_t* next = g_jpeg.read_buffer + g_jpeg.read_pos;
+    uint64_t word;
+    __builtin_memcpy(&word, next, 8);
+    word = __builtin_bswap64(word);
+    if (jpeg_has_ff_byte(word))
+        return false;
+    const int taken = (64 - *count) >> 3;
+    const int filled = *count + 8 * taken;
+    const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
+    *buffer |= (word >> *count) & keep;
+    *count = filled;
+    bits->loaded += 8u * static_cast<uint32_t>(taken);
+    g_jpeg.read_pos += static_cast<uint32_t>(taken);
+    g_jpeg.cur_byte = next[taken - 1];
+    return true;
+}
 
 inline void jpeg_bits_ensure(JpegBits* bits)
 {

@@ -77,6 +77,7 @@ void jpeg_idct_store_scalar(int32_t* block, uint8_t* out, int32_t stride)
     for (int row = 0; row < 8; ++row, out += stride)
         for (int column = 0; column < 8; ++column)
             out[column] = sample_byte(block[8 * row + column]);
+    std::memset(block, 0, 64 * sizeof(int32_t));
 }
 
 void jpeg_dc_store(int32_t dc, uint8_t* out, int32_t stride)
@@ -160,8 +161,10 @@ __attribute__((target("avx2"))) static inline void transpose_avx2(__m256i* r)
 __attribute__((target("avx2"))) void jpeg_idct_store_avx2(int32_t* block, uint8_t* out, int32_t stride)
 {
     __m256i r[8];
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), _mm256_setzero_si256());
+    }
     idct_lines_avx2(r);
     transpose_avx2(r);
     idct_lines_avx2(r);

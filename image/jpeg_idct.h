@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // 64 dequantised values (natural order) to bytes (x >> 12) + 128 clamped, rows `stride`
-// bytes apart. The block is left changed.
+// bytes apart. The block is left all zero, ready for the next one.
 void jpeg_idct_store_scalar(int32_t* block, uint8_t* out, int32_t stride);
 void jpeg_idct_store_avx2(int32_t* block, uint8_t* out, int32_t stride);
 // A block whose only non-zero value is the DC term: both passes leave every sample equal

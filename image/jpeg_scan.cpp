@@ -79,9 +79,9 @@ static int jpeg_decode_block(ScanState& state, int c)
     const ScanComponent& component = state.components[c];
     int32_t* block = state.block;
     uint64_t buffer = bits.buffer;
-    int count = bits.count;
+    int32_t count = bits.count;
     auto ensure = [&] {
-        if (count < 32) {
+        if (count < 32 && !jpeg_bits_fill_word(&buffer, &count, &bits)) {
             bits.buffer = buffer;
             bits.count = count;
             jpeg_bits_fill(&bits);
@@ -167,7 +167,6 @@ static void jpeg_transform_block(ScanState& state, int coded, uint8_t* out, int3
         jpeg_idct_store_avx2(block, out, stride);
     else
         jpeg_idct_store_scalar(block, out, stride);
-    std::memset(block, 0, 64 * sizeof(int32_t));
 }
 
 // Places `rows` lines of the planes at picture line `top`, converting three components

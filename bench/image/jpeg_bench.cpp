@@ -100,7 +100,7 @@ BenchFiles* bench_files;
 
 void bench_rate(benchmark::State& state)
 {
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(BENCH_WIDTH) * BENCH_HEIGHT / 1e6,
+    state.counters["Mpixel"] = benchmark::Counter(static_cast<double>(BENCH_WIDTH) * BENCH_HEIGHT / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -149,9 +149,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions the median stands for the benchmark (it is reported last).
+        for (const Run& run : runs) {
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            seconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
     void PrintRatios() const
     {

@@ -4,6 +4,7 @@
 // DCT paths against the plain transform, the colour paths against the plain formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -349,11 +350,13 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
         jpeg_idct_store_scalar(work, out, 9);
         for (int n = 0; n < 64; ++n)
             ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "scalar, trial " << trial;
+        ASSERT_EQ(std::count(work, work + 64, 0), 64) << "the block is left zero";
         if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
             std::memcpy(work, block, sizeof work);
             jpeg_idct_store_avx2(work, out, 9);
             for (int n = 0; n < 64; ++n)
                 ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "avx2, trial " << trial;
+            ASSERT_EQ(std::count(work, work + 64, 0), 64) << "the block is left zero";
         }
     }
 }
