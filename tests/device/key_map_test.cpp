@@ -48,7 +48,7 @@ TEST(KeyMap, LeavesOtherEntriesAlone)
     device.key_map[VK_F9] = 999;
     key_map_init(&device);
     EXPECT_EQ(device.key_map[VK_F9], 999);
-    EXPECT_EQ(device.key_map['A'], 'a');
+    EXPECT_EQ(device.key_map[int{'A'}], 'a');
 }
 
 }  // namespace
