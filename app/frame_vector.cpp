@@ -120,18 +120,37 @@ FRAME_AVX2 static void frame_refract_table_vector(const uint8_t* above, const ui
     }
 }
 
-// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen: pixel x
-// reads source[x + d(x)], one period of the table at a time. Plain loads: the gather
-// instruction was slower here on the processors measured.
-FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
+FRAME_AVX2 static void frame_copy_blend_row(uint32_t* out, const uint32_t* source, const uint8_t* page,
                                             int32_t width)
 {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 8));
+        frame_blend16(out + x, low, high, page ? page + x : nullptr);
+    }
+    for (; x < width; ++x)
+        out[x] = page ? frame_blend(source[x], page[x]) : source[x];
+}
+
+// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen, one period
+// of the table at a time: pixel x reads source[x + d(x)] into a block that stays in the
+// first-level cache, then the block goes to the screen with the page blended in, in
+// vector stores. Plain loads: the gather instruction was slower on the processors
+// measured.
+FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
+                                            const uint8_t* page, int32_t width)
+{
+    alignas(32) uint32_t block[WATER_SIZE];
     for (int32_t start = 1; start < width - 1;) {
         const int32_t period_end = (start | WATER_MASK) + 1;
         const int32_t end = period_end < width - 1 ? period_end : width - 1;
-        const int32_t* d = table.d + (start & WATER_MASK) - start;
-        for (int32_t x = start; x < end; ++x)
-            out[x] = source[x + d[x]];
+        const int32_t* d = table.d + (start & WATER_MASK);
+        const uint32_t* from = source + start;
+        const int32_t count = end - start;
+        for (int32_t i = 0; i < count; ++i)
+            block[i] = from[i + d[i]];
+        frame_copy_blend_row(out + start, block, page ? page + start : nullptr, count);
         start = end;
     }
 }
@@ -162,30 +181,23 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         const uint8_t* below = periods[(y + 1) % 3];
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_vector(above, row, below, width, table);
+        const uint8_t* page = frame_page_row(view, page_row, y);
+        out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
+        out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
         if (frame_refract_row_inside(table, width, pixels, y)) {
-            frame_refract_inside(out, view.background + int64_t(y) * width, table, width);
+            frame_refract_inside(out, view.background + int64_t(y) * width, table, page, width);
+            if (page) {
+                out[0] = frame_blend(out[0], page[0]);
+                if (width > 1)
+                    out[width - 1] = frame_blend(out[width - 1], page[width - 1]);
+            }
         } else {
             for (int32_t x = 1; x < width - 1; ++x)
                 out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
+            if (page)
+                frame_blend_run(out, page, width);
         }
-        out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
-        out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
-        if (const uint8_t* page = frame_page_row(view, page_row, y))
-            frame_blend_run(out, page, width);
     }
-}
-
-FRAME_AVX2 static void frame_copy_blend_row(uint32_t* out, const uint32_t* source, const uint8_t* page,
-                                            int32_t width)
-{
-    int32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 8));
-        frame_blend16(out + x, low, high, page ? page + x : nullptr);
-    }
-    for (; x < width; ++x)
-        out[x] = page ? frame_blend(source[x], page[x]) : source[x];
 }
 
 FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)
