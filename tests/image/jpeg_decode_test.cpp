@@ -55,6 +55,14 @@ FixtureOptions with(int width, int height, int quality, int h, int v, bool grey 
     return o;
 }
 
+FixtureOptions with_chroma(int h, int v, int cb_h, int cb_v)
+{
+    FixtureOptions o = with(53, 37, 80, h, v);
+    o.cb_h = cb_h;
+    o.cb_v = cb_v;
+    return o;
+}
+
 const PictureCase picture_cases[] = {
     {"444 q75", with(64, 48, 75, 1, 1)},
     {"422 q75", with(64, 48, 75, 2, 1)},
@@ -82,6 +90,12 @@ const PictureCase picture_cases[] = {
     {"grey restart 7 mcus", with(70, 40, 80, 1, 1, true, false, 7)},
     {"422 restart 2 rows", with(70, 40, 80, 2, 1, false, false, 0, 2)},
     {"420 restart 1 mcu", with(70, 40, 80, 2, 2, false, true, 1)},
+    {"Y 3x1", with_chroma(3, 1, 1, 1)},
+    {"Y 4x2", with_chroma(4, 2, 1, 1)},
+    {"Y 2x2 Cb 2x1 Cr 1x1", with_chroma(2, 2, 2, 1)},
+    {"Y 2x2 Cb 2x2 Cr 1x1", with_chroma(2, 2, 2, 2)},
+    {"Y 4x1 Cb 2x1 Cr 1x1", with_chroma(4, 1, 2, 1)},
+    {"444 larger than the read buffer", with(700, 500, 95, 1, 1, false, false, 0, 0, 3)},
 };
 
 class PictureTest : public testing::TestWithParam<PictureCase> {};
@@ -177,6 +191,47 @@ size_t scan_data_start(const std::string& file)
         i += 2 + length;
     }
     return file.size();
+}
+
+std::string app_segment(size_t total)
+{
+    std::string segment = "\xFF\xE1";
+    segment.push_back(static_cast<char>((total - 2) >> 8));
+    segment.push_back(static_cast<char>((total - 2) & 0xFF));
+    return segment + std::string(total - 4, 'p');
+}
+
+// The read buffer holds 65536 bytes: headers longer than that, and a marker or a stuffed
+// 0xFF split by the buffer's end, read as if the file came in one piece.
+TEST(ReadBuffer, BoundariesInsideHeadersAndMarkers)
+{
+    FixtureOptions options = with(400, 300, 100, 1, 1, false, false, 2, 0, 5);
+    const std::string file = fixture_jpeg(options);
+    ASSERT_GT(file.size(), 70000u);
+    const Decoded plain = decode_engine(file);
+    ASSERT_TRUE(plain.ok);
+    const std::string long_headers = file.substr(0, 2) + app_segment(40000) + app_segment(40000) + file.substr(2);
+    EXPECT_TRUE(decode_engine(long_headers) == plain);
+    // Pad the headers so that an 0xFF of the scan data ends the first buffer, or the
+    // byte before it: once for a stuffed 0xFF 0x00, once for a restart marker.
+    const size_t start = scan_data_start(file);
+    int placed = 0;
+    for (const char second : {'\x00', '\xD0'}) {
+        for (size_t at = start; at + 1 < file.size() && at < 60000; ++at) {
+            const bool match = file[at] == '\xFF' && (second == 0 ? file[at + 1] == 0 : (static_cast<uint8_t>(file[at + 1]) & 0xF8) == 0xD0);
+            if (!match || 65535 - at < 8)
+                continue;
+            for (size_t last : {65535u, 65534u}) {
+                const std::string padded = file.substr(0, 2) + app_segment(last - at) + file.substr(2);
+                ASSERT_EQ(padded[last], '\xFF');
+                EXPECT_TRUE(decode_engine(padded) == plain) << "0xFF at " << last;
+                EXPECT_TRUE(decode_reference(padded) == plain) << "0xFF at " << last;
+                ++placed;
+            }
+            break;
+        }
+    }
+    EXPECT_EQ(placed, 4);
 }
 
 // A file cut anywhere: both decoders stop, agree on refusing or on every byte.

@@ -51,6 +51,10 @@ std::string fixture_jpeg_from(const std::vector<uint8_t>& rgb, const FixtureOpti
         jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
     cinfo.comp_info[0].h_samp_factor = options.sampling_h;
     cinfo.comp_info[0].v_samp_factor = options.sampling_v;
+    if (!options.grey) {
+        cinfo.comp_info[1].h_samp_factor = options.cb_h;
+        cinfo.comp_info[1].v_samp_factor = options.cb_v;
+    }
     cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
     cinfo.restart_interval = static_cast<unsigned>(options.restart_mcus);
     cinfo.restart_in_rows = options.restart_rows;

@@ -13,6 +13,8 @@ struct FixtureOptions {
     int quality = 75;
     int sampling_h = 2;   // component 0's factors; the chroma components are 1 x 1
     int sampling_v = 2;
+    int cb_h = 1;              // component 1's factors
+    int cb_v = 1;
     bool grey = false;
     bool optimize = false;     // optimised Huffman tables
     int restart_mcus = 0;      // restart interval in MCUs (0: none)
