@@ -93,7 +93,7 @@ protected:
     }
     int32_t click(int32_t y)
     {
-        return pass({at(WM_LBUTTONDOWN, 300, y, MK_LBUTTON)}) + pass({at(WM_LBUTTONUP, 300, y)}) - 1;
+        return pass({at(WM_LBUTTONDOWN, 10, y, MK_LBUTTON)}) + pass({at(WM_LBUTTONUP, 10, y)}) - 1;
     }
 
     // The page shown, told by its picture's height and the two flags; -1 when unknown.
@@ -360,6 +360,40 @@ TEST_F(PagesTest, WithoutAnyPicturesTheProgramStillRuns)
     EXPECT_EQ(g_show.page, nullptr);
     EXPECT_EQ(pass({}, 100), 1);
     EXPECT_EQ(pass({key_down(VK_ESCAPE)}), 0);
+}
+
+// A screen smaller than the loading band (640 x 40 at y 130) and than the pictures: the
+// band is clipped to the screen, wider pictures are cut to it centred, and water
+// pictures of another size are tiled into 256 x 256.
+TEST_F(PagesTest, SmallScreensAndOtherWaterSizesStayInsideTheirPictures)
+{
+    write_file("prop_config", "width 300\nheight 150\n@");
+    write_jpeg("data/water.jpg", 100, 60, [](int x, int y) { return uint32_t((x * 2) << 16 | (y * 4) << 8 | 7); });
+    prop_read("prop_config");
+    start();
+    ASSERT_EQ(g_device.screen_width, 300);
+    ASSERT_EQ(g_device.screen_height, 150);
+    ASSERT_NE(g_show.water1, nullptr);
+    EXPECT_EQ(g_show.water1->width, 256);
+    EXPECT_EQ(g_show.water1->height, 256);
+    for (int32_t y : {0, 37, 255})
+        for (int32_t x : {0, 99, 100, 255})
+            EXPECT_EQ(g_show.water1->pixels[y * 256 + x], g_show.water1->pixels[(y % 60) * 256 + x % 100]) << x << "," << y;
+    ASSERT_NE(g_show.page, nullptr);
+    EXPECT_EQ(g_show.page->width, 300) << "the cover, cut to the screen's width";
+    ASSERT_NE(g_show.background, nullptr);
+    EXPECT_EQ(g_show.background->width, 300);
+    EXPECT_EQ(g_show.background->height, 150);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pass({}, 100), 1);
+    click(130);
+    EXPECT_EQ(shown_page(), 0);
+    pass({key_down(VK_NEXT)}, 2000);
+    EXPECT_FLOAT_EQ(g_show.scroll, -250) << "page 0: 400 rows on 150";
+    pass({key_down(VK_ESCAPE)});
+    click(115);
+    EXPECT_EQ(shown_page(), 3);
+    EXPECT_EQ(pass({}, 100), 1);
 }
 
 TEST_F(PagesTest, PagesOutsideTheTableAreIgnored)
