@@ -58,9 +58,10 @@ void device_request_close()
 
 // A close request enters as the message the close box sends, ahead of whatever waits,
 // so it takes the same road: default handling destroys the window, WM_DESTROY follows.
+// A request made before the window exists waits for it.
 int32_t device_pump()
 {
-    if (close_requested.exchange(0) && g_window.handle) {
+    if (g_window.handle && close_requested.exchange(0)) {
         const WindowMessage close{g_window.handle, WM_CLOSE, 0, 0};
         window_ops->dispatch_message(&close);
     }

@@ -252,6 +252,16 @@ TEST_F(DevicePump, CloseRequestTakesTheCloseBoxRoad)
     EXPECT_TRUE(g_fake.defaults.empty());
 }
 
+TEST_F(DevicePump, CloseRequestedBeforeTheWindowExistsWaitsForIt)
+{
+    device_request_close();
+    EXPECT_EQ(device_pump(), 0);
+    start();
+    EXPECT_EQ(device.exit_flag, 0);
+    EXPECT_EQ(device_pump(), 1);
+    EXPECT_EQ(device.exit_flag, 1);
+}
+
 TEST_F(DeviceStart, MessageBoxGoesToTheBackEnd)
 {
     device_message_box("Harmalt Error", "no sound");

@@ -82,6 +82,17 @@ TEST(Wellnote, SignalsEndTheRunLikeClosingTheWindow)
     }
 }
 
+// A signal during start-up, perhaps before the window exists, waits for the first pump.
+TEST(Wellnote, SignalDuringStartUpEndsTheRunCleanly)
+{
+    E2eRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.wait_for_log("STARTING...")) << run.describe();
+    ASSERT_TRUE(run.signal(SIGTERM));
+    EXPECT_EQ(run.wait_exit(), 0) << run.describe();
+    expect_banner_and_closing(run);
+}
+
 // No X server to be had: there is no window that could ever be closed, so the run ends
 // at once, with its shutdown, instead of running unseen.
 TEST(Wellnote, WithoutAWindowTheRunEndsCleanly)
