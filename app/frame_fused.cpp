@@ -39,11 +39,15 @@ const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y
     return row >= 0 && row < view.page_height ? view.page + row * view.width : nullptr;
 }
 
+// Without a branch on the page value, which text pages make hard to predict: each pixel
+// is blended and the result kept where the value is not 128.
 static void frame_blend_row(uint32_t* out, const uint8_t* page, int32_t width)
 {
-    for (int32_t x = 0; x < width; ++x)
-        if (page[x] != BLEND_NEUTRAL)
-            out[x] = frame_blend(out[x], page[x]);
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t pixel = out[x];
+        const uint32_t shifted = frame_shift(pixel, int32_t(page[x]) - BLEND_NEUTRAL);
+        out[x] = page[x] == BLEND_NEUTRAL ? pixel : shifted;
+    }
 }
 
 void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
@@ -99,11 +103,20 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
             std::memset(out, 0, size_t(width) * 4);
         } else {
             frame_refract_table(above, row, below, width, table);
-            const bool inside = frame_refract_row_inside(table, width, pixels, y);
-            const uint32_t* source = view.background + int64_t(y) * width;
-            for (int32_t x = 1; x < width - 1; ++x) {
-                const int32_t d = table.d[x & WATER_MASK];
-                out[x] = inside ? source[x + d] : view.background[frame_wrap_index(y * width + x + d, pixels)];
+            if (frame_refract_row_inside(table, width, pixels, y)) {
+                // One period of the table at a time, so that d(x) is a plain array walk.
+                const uint32_t* source = view.background + int64_t(y) * width;
+                for (int32_t start = 1; start < width - 1;) {
+                    const int32_t period_end = (start | WATER_MASK) + 1;
+                    const int32_t end = period_end < width - 1 ? period_end : width - 1;
+                    const int32_t* d = table.d + (start & WATER_MASK) - start;
+                    for (int32_t x = start; x < end; ++x)
+                        out[x] = source[x + d[x]];
+                    start = end;
+                }
+            } else {
+                for (int32_t x = 1; x < width - 1; ++x)
+                    out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
             }
             out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
             out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
@@ -119,20 +132,14 @@ void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row
     int32_t r = first_row;
     for (int32_t y = 0; y < view.height; ++y) {
         uint32_t* out = view.screen + int64_t(y) * width;
-        const uint8_t* page = frame_page_row(view, page_row, y);
         if (!view.background) {
             std::memset(out, 0, size_t(width) * 4);
         } else {
-            const uint32_t* source = view.background + int64_t(r) * view.background_width;
-            if (!page)
-                std::memcpy(out, source, size_t(width) * 4);
-            else
-                for (int32_t x = 0; x < width; ++x)
-                    out[x] = frame_blend(source[x], page[x]);
+            std::memcpy(out, view.background + int64_t(r) * view.background_width, size_t(width) * 4);
             if (++r == view.background_height)
                 r = 0;
         }
-        if (page && !view.background)
+        if (const uint8_t* page = frame_page_row(view, page_row, y))
             frame_blend_row(out, page, width);
     }
 }

@@ -71,13 +71,9 @@ inline int32_t frame_wrap_index(int32_t s, int32_t pixels)
     return s;
 }
 
-// Page value v over one screen pixel: 128 leaves it, any other value adds v - 128 to
-// red, green and blue, limited to 0 ... 255, and clears the top byte.
-inline uint32_t frame_blend(uint32_t pixel, int32_t v)
+// Adds o to red, green and blue, each limited to 0 ... 255; the top byte becomes 0.
+inline uint32_t frame_shift(uint32_t pixel, int32_t o)
 {
-    if (v == BLEND_NEUTRAL)
-        return pixel;
-    const int32_t o = v - BLEND_NEUTRAL;
     int32_t red = int32_t((pixel >> 16) & 0xFF) + o;
     int32_t green = int32_t((pixel >> 8) & 0xFF) + o;
     int32_t blue = int32_t(pixel & 0xFF) + o;
@@ -85,6 +81,13 @@ inline uint32_t frame_blend(uint32_t pixel, int32_t v)
     green = green < 0 ? 0 : green > 255 ? 255 : green;
     blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
     return uint32_t(red) * 65536u + uint32_t(green) * 256u + uint32_t(blue);
+}
+
+// Page value v over one screen pixel: 128 leaves it, any other value adds v - 128 to
+// red, green and blue, limited to 0 ... 255, and clears the top byte.
+inline uint32_t frame_blend(uint32_t pixel, int32_t v)
+{
+    return v == BLEND_NEUTRAL ? pixel : frame_shift(pixel, v - BLEND_NEUTRAL);
 }
 
 // Height-map row y of the water steps W2 and W3. Both water coordinates wrap with a
