@@ -13,9 +13,11 @@ constexpr float FRICTION = 60.0f;
 constexpr float WATER_SPEED = 15.0f;
 constexpr float ONE_THIRD = 0.33333334f;
 
-// Screens above these sizes are not drawn: every index of a frame, the refraction's
-// displaced index included, then fits a signed 32-bit integer.
-constexpr int64_t FRAME_MAX_PIXELS = int64_t(1) << 24;
+// Screens above these sizes are not drawn: within them every index of a frame, the
+// refraction's displaced index n + d with |d| <= 4 × (255 × W + 255) included, fits a
+// signed 32-bit integer, and dv × W fits the 16-bit multiply of the vector path. The
+// largest screen the window takes (16384 × 16384) is inside.
+constexpr int64_t FRAME_MAX_PIXELS = int64_t(1) << 28;
 constexpr int32_t FRAME_MAX_WIDTH = 32767;
 
 // The screen and pictures as one frame sees them. A picture that is missing or does
