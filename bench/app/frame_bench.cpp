@@ -1,8 +1,9 @@
 // Frame composition speed: the water and the wrapping frame at 640 x 300 and 1920 x 1080,
 // the fast path beside the reference steps and beside a memcpy of the bytes such a frame
-// must touch (every input copied once onto its output or onto a scratch block of the
-// same size), all in one run; and the switch to the cover with the shipped pictures
-// beside the decoding of those two pictures alone.
+// must touch (the background copied onto the screen and the page onto the height map:
+// every byte of screen, background, height map and page once), all in one run; and the
+// switch to the cover with the shipped pictures beside the decoding of those two
+// pictures alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,9 +55,8 @@ struct Scene {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> screen;
-    std::vector<uint8_t> scratch;
 
-    Scene(int32_t w, int32_t h, int32_t water_mode) : width(w), height(h), screen(size_t(w) * h), scratch(size_t(w) * h)
+    Scene(int32_t w, int32_t h, int32_t water_mode) : width(w), height(h), screen(size_t(w) * h)
     {
         show_release_all();
         g_show = SHOW_INITIAL;
