@@ -6,15 +6,37 @@
 
 #include <immintrin.h>
 
-static inline uint8_t clamp_byte(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-static inline void ycc_pixel(int32_t y, int32_t cb_byte, int32_t cr_byte, uint8_t* out)
+// The four products of the formula for every chroma byte, and a clamp over the range
+// Y plus any of them can take (-227 to 479), so a pixel costs seven table reads.
+struct ColourTables {
+    int16_t r_cr[256];
+    int16_t g_cr[256];
+    int16_t g_cb[256];
+    int16_t b_cb[256];
+    uint8_t clamp[768];  // index value + 256
+};
+static constexpr ColourTables colour_tables = [] {
+    ColourTables t{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int32_t c = byte - 128;
+        t.r_cr[byte] = static_cast<int16_t>((c * 717) >> 9);
+        t.g_cr[byte] = static_cast<int16_t>((c * 365) >> 9);
+        t.g_cb[byte] = static_cast<int16_t>((c * 176) >> 9);
+        t.b_cb[byte] = static_cast<int16_t>((c * 907) >> 9);
+    }
+    for (int i = 0; i < 768; ++i)
+        t.clamp[i] = static_cast<uint8_t>(i < 256 ? 0 : i > 511 ? 255 : i - 256);
+    return t;
+}();
+
+static inline void ycc_pixel(int32_t y, int32_t cb, int32_t cr, uint8_t* out)
 {
-    const int32_t cb = cb_byte - 128;
-    const int32_t cr = cr_byte - 128;
-    out[0] = clamp_byte(y + ((cr * 717) >> 9));
-    out[1] = clamp_byte(y - ((cr * 365) >> 9) - ((cb * 176) >> 9));
-    out[2] = clamp_byte(y + ((cb * 907) >> 9));
+    const ColourTables& t = colour_tables;
+    const uint8_t* clamp = t.clamp + 256;
+    out[0] = clamp[y + t.r_cr[cr]];
+    out[1] = clamp[y - t.g_cr[cr] - t.g_cb[cb]];
+    out[2] = clamp[y + t.b_cb[cb]];
 }
 
 void jpeg_ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)

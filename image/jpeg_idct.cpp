@@ -14,6 +14,17 @@ static inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_
 // M(a, K) = (a * K) >> 9 with the product kept to 32 bits and an arithmetic shift.
 static inline int32_t fixed_mul(int32_t a, int32_t k) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(k)) >> 9; }
 
+// 512 * sqrt(2) * cos(k * pi / 16) rounded down, entry 0 being 512: the scaling the AAN
+// transform needs on its inputs, folded into the dequantisation.
+static constexpr int32_t aan_scale[8] = {512, 710, 668, 602, 512, 402, 277, 141};
+
+void jpeg_scale_build(const int32_t* quant, uint32_t* scale)
+{
+    for (int n = 0; n < 64; ++n)
+        scale[n] = static_cast<uint32_t>(quant[jpeg_zigzag_index[n]]) * static_cast<uint32_t>(aan_scale[n >> 3]) *
+                   static_cast<uint32_t>(aan_scale[n & 7]);
+}
+
 // 512 * sqrt(2), 2 cos(pi/8), 2 (cos(pi/8) + cos(3pi/8)), 2 (cos(pi/8) - cos(3pi/8)).
 static constexpr int32_t IDCT_724 = 724;
 static constexpr int32_t IDCT_946 = 946;
@@ -71,8 +82,10 @@ static inline uint8_t sample_byte(int32_t value)
     return static_cast<uint8_t>(shifted < 0 ? 0 : shifted > 255 ? 255 : shifted);
 }
 
-void jpeg_idct_store_scalar(int32_t* block, uint8_t* out, int32_t stride)
+void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride)
 {
+    for (int n = 0; n < 64; ++n)
+        block[n] = static_cast<int32_t>(scale[n] * static_cast<uint32_t>(block[n])) >> 9;
     jpeg_idct(block);
     for (int row = 0; row < 8; ++row, out += stride)
         for (int column = 0; column < 8; ++column)
@@ -155,14 +168,17 @@ __attribute__((target("avx2"))) static inline void transpose_avx2(__m256i* r)
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-// Columns in parallel (vector k is row k), transpose, rows in parallel, transpose back;
+// Dequantisation, columns in parallel (vector k is row k), transpose, rows in parallel,
+// transpose back;
 // then >> 12, saturating packs to 16 bits, + 128 saturating, unsigned packs to bytes:
 // the same clamp as the scalar rule.
-__attribute__((target("avx2"))) void jpeg_idct_store_avx2(int32_t* block, uint8_t* out, int32_t stride)
+__attribute__((target("avx2"))) void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride)
 {
     __m256i r[8];
     for (int i = 0; i < 8; ++i) {
-        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i));
+        const __m256i coefficients = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i));
+        const __m256i factors = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale + 8 * i));
+        r[i] = _mm256_srai_epi32(_mm256_mullo_epi32(coefficients, factors), 9);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), _mm256_setzero_si256());
     }
     idct_lines_avx2(r);

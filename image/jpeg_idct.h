@@ -1,12 +1,31 @@
-// Inside the decoder: the inverse DCT with level shift and clamp, writing an 8 x 8 block
-// of samples into a plane, as a scalar routine and an AVX2 one with the same results.
+// Inside the decoder: dequantisation with the AAN scale folded in, and the inverse DCT
+// with level shift and clamp, writing an 8 x 8 block of samples into a plane, as a
+// scalar routine and an AVX2 one with the same results.
 #pragma once
 #include <cstdint>
 
-// 64 dequantised values (natural order) to bytes (x >> 12) + 128 clamped, rows `stride`
-// bytes apart. The block is left all zero, ready for the next one.
-void jpeg_idct_store_scalar(int32_t* block, uint8_t* out, int32_t stride);
-void jpeg_idct_store_avx2(int32_t* block, uint8_t* out, int32_t stride);
-// A block whose only non-zero value is the DC term: both passes leave every sample equal
-// to it, so the block is one byte repeated.
+// T.81 Figure A.6: for natural position n (row-major), the coefficient's zig-zag index.
+inline constexpr int32_t jpeg_zigzag_index[64] = {
+    0,  1,  5,  6,  14, 15, 27, 28,
+    2,  4,  7,  13, 16, 26, 29, 42,
+    3,  8,  12, 17, 25, 30, 41, 43,
+    9,  11, 18, 24, 31, 40, 44, 53,
+    10, 19, 23, 32, 39, 45, 52, 54,
+    20, 22, 33, 38, 46, 51, 55, 60,
+    21, 34, 37, 47, 50, 56, 59, 61,
+    35, 36, 48, 49, 57, 58, 62, 63,
+};
+
+// scale[n] = Q[zigzag_index[n]] * aan_scale[n / 8] * aan_scale[n % 8] modulo 2^32, for
+// the quantisation table Q in file (zig-zag) order.
+void jpeg_scale_build(const int32_t* quant, uint32_t* scale);
+
+// 64 coefficients in natural order, dequantised as (scale[n] * coefficient) >> 9 with a
+// 32-bit product (scale being the quantisation value times the two AAN factors), then
+// transformed and stored as bytes (x >> 12) + 128 clamped, rows `stride` bytes apart.
+// The block is left all zero, ready for the next one.
+void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+// A block whose only non-zero value is the dequantised DC term: both passes leave every
+// sample equal to it, so the block is one byte repeated.
 void jpeg_dc_store(int32_t dc, uint8_t* out, int32_t stride);

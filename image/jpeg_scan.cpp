@@ -17,21 +17,6 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 
-// T.81 Figure A.6: for natural position n (row-major), the coefficient's zig-zag index.
-static constexpr int32_t zigzag_index[64] = {
-    0,  1,  5,  6,  14, 15, 27, 28,
-    2,  4,  7,  13, 16, 26, 29, 42,
-    3,  8,  12, 17, 25, 30, 41, 43,
-    9,  11, 18, 24, 31, 40, 44, 53,
-    10, 19, 23, 32, 39, 45, 52, 54,
-    20, 22, 33, 38, 46, 51, 55, 60,
-    21, 34, 37, 47, 50, 56, 59, 61,
-    35, 36, 48, 49, 57, 58, 62, 63,
-};
-
-// 512 * sqrt(2) * cos(k * pi / 16) rounded down, entry 0 being 512.
-static constexpr int32_t aan_scale[8] = {512, 710, 668, 602, 512, 402, 277, 141};
-
 // The inverse of zigzag_index, with room for runs that step past position 63: those
 // land on the spare entry 64, which is never read.
 struct NaturalOrder {
@@ -40,7 +25,7 @@ struct NaturalOrder {
 static constexpr NaturalOrder natural_order = [] {
     NaturalOrder order{};
     for (int n = 0; n < 64; ++n)
-        order.position[zigzag_index[n]] = static_cast<uint8_t>(n);
+        order.position[jpeg_zigzag_index[n]] = static_cast<uint8_t>(n);
     for (int k = 64; k < 80; ++k)
         order.position[k] = 64;
     return order;
@@ -49,8 +34,7 @@ static constexpr NaturalOrder natural_order = [] {
 struct ScanComponent {
     const JpegHuffmanLookup* dc;
     const JpegHuffmanLookup* ac;
-    // Q[zigzag_index[n]] * aan_scale[row] * aan_scale[column] modulo 2^32, natural order:
-    // times a coefficient and >> 9 it is the dequantised value of the format's rule.
+    // jpeg_scale_build's table: times a coefficient and >> 9 it is the dequantised value.
     uint32_t scale[64];
     int32_t blocks_h;  // blocks of the component in one MCU, across and down
     int32_t blocks_v;
@@ -69,7 +53,8 @@ struct ScanState {
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
-// Decodes one block of component c into state.block (all zero on entry). Returns 1
+// Decodes one block of component c into state.block (all zero on entry): coefficients
+// in natural order, dequantised later with the transform. Returns 1
 // when an AC value was coded, 0 when the block holds its DC term alone. The bit buffer
 // lives in locals here (the block stores could otherwise alias it) and goes back to
 // state.bits around every call that needs it.
@@ -125,7 +110,7 @@ static int jpeg_decode_block(ScanState& state, int c)
             g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
     }
     g_jpeg.dc_pred[c] = wrap_add(g_jpeg.dc_pred[c], difference);
-    block[0] = scaled(component.scale[0], g_jpeg.dc_pred[c]);
+    block[0] = g_jpeg.dc_pred[c];
     // F.2.2.2 AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
     // Runs past position 63 still read their bits and store into the spare entry.
     int32_t coded = 0;
@@ -146,7 +131,7 @@ static int jpeg_decode_block(ScanState& state, int c)
             value = receive_extend(s & 15);
         }
         const int n = natural_order.position[k];
-        block[n] = scaled(component.scale[n & 63], value);
+        block[n] = value;
         coded |= value;
         ++k;
     }
@@ -155,18 +140,19 @@ static int jpeg_decode_block(ScanState& state, int c)
     return coded != 0;
 }
 
-static void jpeg_transform_block(ScanState& state, int coded, uint8_t* out, int32_t stride)
+static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* out, int32_t stride)
 {
     int32_t* block = state.block;
+    const uint32_t* scale = state.components[c].scale;
     if (!coded) {
-        jpeg_dc_store(block[0], out, stride);
+        jpeg_dc_store(scaled(scale[0], block[0]), out, stride);
         block[0] = 0;
         return;
     }
     if (g_jpeg_simd >= JPEG_SIMD_AVX2)
-        jpeg_idct_store_avx2(block, out, stride);
+        jpeg_idct_store_avx2(block, scale, out, stride);
     else
-        jpeg_idct_store_scalar(block, out, stride);
+        jpeg_idct_store_scalar(block, scale, out, stride);
 }
 
 // Places `rows` lines of the planes at picture line `top`, converting three components
@@ -248,10 +234,7 @@ void jpeg_decode_scan()
         built[dc] = built[ac] = true;
         sc.dc = &lookups[dc];
         sc.ac = &lookups[ac];
-        const int32_t* quant = g_jpeg.quant_tables[component.quant_table];
-        for (int n = 0; n < 64; ++n)
-            sc.scale[n] = static_cast<uint32_t>(quant[zigzag_index[n]]) * static_cast<uint32_t>(aan_scale[n >> 3]) *
-                          static_cast<uint32_t>(aan_scale[n & 7]);
+        jpeg_scale_build(g_jpeg.quant_tables[component.quant_table], sc.scale);
         sc.blocks_h = count == 1 ? 1 : component.h;
         sc.blocks_v = count == 1 ? 1 : component.v;
         sc.fx = c == 0 ? 1 : frame[0].h / component.h;
@@ -282,7 +265,7 @@ void jpeg_decode_scan()
                     uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
                     for (int32_t bx = 0; bx < sc.blocks_h; ++bx) {
                         const int coded = jpeg_decode_block(*state, c);
-                        jpeg_transform_block(*state, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
+                        jpeg_transform_block(*state, c, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
                     }
                 }
             }

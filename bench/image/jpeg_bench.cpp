@@ -1,7 +1,8 @@
 // Decode speed of the engine's JPEG decoder beside libjpeg-turbo's in the same run, on a
-// photo-like 1920 x 1080 picture as 4:2:0, as 4:4:4 and as grey. Both decode the same
-// file from disk to R, G, B (grey: one byte a pixel); each prints megapixels a second,
-// and the run ends with our speed divided by the peer's for each picture.
+// photo-like 1920 x 1080 picture (quality 90) as 4:2:0, as 4:4:4 and as grey. Both
+// decode the same file from disk to R, G, B (grey: one byte a pixel); each prints
+// megapixels a second, ours also without vector code, and the run ends with our speed
+// divided by the peer's for each picture. Run with --benchmark_repetitions=5 for medians.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -118,6 +119,15 @@ void BM_Ombrel(benchmark::State& state, const char* path)
     bench_rate(state);
 }
 
+// The same without vector code, as on a processor without AVX2.
+void BM_OmbrelScalar(benchmark::State& state, const char* path)
+{
+    const JpegSimd saved = g_jpeg_simd;
+    g_jpeg_simd = JPEG_SIMD_SCALAR;
+    BM_Ombrel(state, path);
+    g_jpeg_simd = saved;
+}
+
 void BM_LibjpegTurbo(benchmark::State& state, const char* path)
 {
     std::vector<uint8_t> out(static_cast<size_t>(BENCH_WIDTH) * BENCH_HEIGHT * 3);
@@ -163,7 +173,11 @@ public:
             const auto peer = seconds_.find(std::string("LibjpegTurbo/") + picture);
             if (ours == seconds_.end() || peer == seconds_.end())
                 continue;
-            std::printf("%-5s ombrel / libjpeg-turbo speed: %.2f\n", picture, peer->second / ours->second);
+            std::printf("%-5s ombrel / libjpeg-turbo speed: %.2f", picture, peer->second / ours->second);
+            const auto scalar = seconds_.find(std::string("OmbrelScalar/") + picture);
+            if (scalar != seconds_.end())
+                std::printf("   (scalar ombrel: %.2f)", peer->second / scalar->second);
+            std::printf("\n");
         }
     }
 
@@ -180,6 +194,7 @@ int main(int argc, char** argv)
     static constexpr const char* pictures[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
     for (const auto& [picture, path] : pictures) {
         benchmark::RegisterBenchmark((std::string("Ombrel/") + picture).c_str(), BM_Ombrel, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("OmbrelScalar/") + picture).c_str(), BM_OmbrelScalar, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("LibjpegTurbo/") + picture).c_str(), BM_LibjpegTurbo, path)->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;

@@ -315,6 +315,18 @@ void jpeg_reference_idct(int32_t* block)
         ref_idct_line(block + 8 * row, 1);
 }
 
+void jpeg_reference_dequantise(const int32_t* quant, const int32_t* coef_block, int32_t* sample_block)
+{
+    for (int r = 0; r < 8; ++r) {
+        for (int j = 0; j < 8; ++j) {
+            const int n = 8 * r + j;
+            const int z = zigzag_index[n];
+            const int32_t product = wrap_mul(wrap_mul(wrap_mul(quant[z], coef_block[z]), aan_scale[r]), aan_scale[j]);
+            sample_block[n] = product >> 9;
+        }
+    }
+}
+
 // Decodes one block of component c into 64 bytes, row-major.
 static void ref_decode_block(int c, uint8_t* out)
 {
@@ -345,15 +357,7 @@ static void ref_decode_block(int c, uint8_t* out)
             coef_block[k] = value;
         ++k;
     }
-    const int32_t* quant = ref.quant_tables[component.quant_table];
-    for (int r = 0; r < 8; ++r) {
-        for (int j = 0; j < 8; ++j) {
-            const int n = 8 * r + j;
-            const int z = zigzag_index[n];
-            const int32_t product = wrap_mul(wrap_mul(wrap_mul(quant[z], coef_block[z]), aan_scale[r]), aan_scale[j]);
-            sample_block[n] = product >> 9;
-        }
-    }
+    jpeg_reference_dequantise(ref.quant_tables[component.quant_table], coef_block, sample_block);
     jpeg_reference_idct(sample_block);
     for (int n = 0; n < 64; ++n) {
         int32_t value = (sample_block[n] >> 12) + 128;

@@ -17,6 +17,9 @@ int jpeg_reference_read_headers();
 int jpeg_reference_read_bit();
 int jpeg_reference_decode_symbol(const HuffmanTable& table);
 void jpeg_reference_idct(int32_t* block);
+// Coefficients in zig-zag order to dequantised values in natural order, with the AAN
+// scale: (Q[z] * coefficient[z] * aan_scale[row] * aan_scale[column]) >> 9.
+void jpeg_reference_dequantise(const int32_t* quant, const int32_t* coef_block, int32_t* sample_block);
 void jpeg_reference_decode_scan();
 void jpeg_reference_ycc_to_rgb();
 // EXTEND(RECEIVE(size), size) of T.81 F.2.2.1.

@@ -290,8 +290,6 @@ TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
     EXPECT_GT(checked, 1000);
 }
 
-int32_t wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-
 std::vector<uint8_t> reference_store(const int32_t* block)
 {
     int32_t work[64];
@@ -322,43 +320,57 @@ TEST(Idct, DcOnlyBlocks)
     }
 }
 
-// Random blocks of every density, with values of photo size and of any 32-bit size
-// (damaged files overflow; the wrapping arithmetic must still match).
+// Random coefficients of every density and quantisation tables of every size, with
+// values of photo size and of any 32-bit size (damaged files overflow; the wrapping
+// arithmetic must still match): dequantisation and transform against the plain steps.
 TEST(Idct, FastPathsGiveTheReferenceBytes)
 {
     std::mt19937 random(3);
+    uint32_t scale[64];
     for (int trial = 0; trial < 20000; ++trial) {
-        int32_t block[64] = {};
-        const int density = trial % 8;
+        int32_t quant[64], zigzag[64] = {};
         const bool huge = trial % 5 == 0;
-        for (int n = 0; n < 64; ++n) {
+        for (int32_t& q : quant)
+            q = trial % 3 == 0 ? static_cast<int32_t>(random() % 65536) : 1 + static_cast<int32_t>(random() % 100);
+        const int density = trial % 8;
+        for (int32_t& coefficient : zigzag) {
             if (density != 7 && static_cast<int>(random() % 8) > density)
                 continue;
-            block[n] = huge ? static_cast<int32_t>(random()) : wrap(static_cast<int32_t>(random() % 600000) - 300000);
+            coefficient = huge ? static_cast<int32_t>(random()) : static_cast<int32_t>(random() % 2048) - 1024;
         }
-        const std::vector<uint8_t> expected = reference_store(block);
-        int32_t in_place[64];
-        std::memcpy(in_place, block, sizeof block);
-        int32_t reference[64];
-        std::memcpy(reference, block, sizeof block);
+        int32_t dequantised[64];
+        jpeg_reference_dequantise(quant, zigzag, dequantised);
+        const std::vector<uint8_t> expected = reference_store(dequantised);
+        int32_t in_place[64], reference[64];
+        std::memcpy(in_place, dequantised, sizeof in_place);
+        std::memcpy(reference, dequantised, sizeof reference);
         jpeg_idct(in_place);
         jpeg_reference_idct(reference);
         ASSERT_EQ(0, std::memcmp(in_place, reference, sizeof reference)) << "trial " << trial;
-        uint8_t out[8 * 9];
-        int32_t work[64];
-        std::memcpy(work, block, sizeof work);
-        jpeg_idct_store_scalar(work, out, 9);
-        for (int n = 0; n < 64; ++n)
-            ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "scalar, trial " << trial;
-        ASSERT_EQ(std::count(work, work + 64, 0), 64) << "the block is left zero";
-        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
-            std::memcpy(work, block, sizeof work);
-            jpeg_idct_store_avx2(work, out, 9);
+        jpeg_scale_build(quant, scale);
+        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
+            int32_t natural[64];
             for (int n = 0; n < 64; ++n)
-                ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "avx2, trial " << trial;
-            ASSERT_EQ(std::count(work, work + 64, 0), 64) << "the block is left zero";
+                natural[n] = zigzag[jpeg_zigzag_index[n]];
+            uint8_t out[8 * 9];
+            if (level == JPEG_SIMD_SCALAR)
+                jpeg_idct_store_scalar(natural, scale, out, 9);
+            else
+                jpeg_idct_store_avx2(natural, scale, out, 9);
+            for (int n = 0; n < 64; ++n)
+                ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "level " << level << ", trial " << trial;
+            ASSERT_EQ(std::count(natural, natural + 64, 0), 64) << "the block is left zero";
         }
     }
+}
+
+// The zig-zag table's first and last rows, as T.81 Figure A.6 draws them.
+TEST(Idct, ZigzagRows)
+{
+    const int32_t first[8] = {0, 1, 5, 6, 14, 15, 27, 28};
+    const int32_t last[8] = {35, 36, 48, 49, 57, 58, 62, 63};
+    EXPECT_TRUE(std::equal(first, first + 8, jpeg_zigzag_index));
+    EXPECT_TRUE(std::equal(last, last + 8, jpeg_zigzag_index + 56));
 }
 
 struct Rgb {
