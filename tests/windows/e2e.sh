@@ -98,6 +98,12 @@ pixel_difference() {
   [[ $count =~ ^[0-9]+$ ]] && echo "$count" || echo unreadable
 }
 
+# True when a screenshot taken now into $2 differs from picture $1.
+pictures_differ_now() {
+  client_shot "$2"
+  pictures_differ "$1" "$2"
+}
+
 # True when two readable pictures differ in at least one pixel.
 pictures_differ() {
   local count
@@ -141,13 +147,37 @@ expected_shot() {
   fi
 }
 
+# Inputs are held for a moment, as a hand does: the device keeps only the last input of
+# each pass of the main loop, so a press and release in one pass would leave the release.
+HOLD=0.15
+
 click_client() {
-  xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click "$3"
+  xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) mousedown "$3"
+  sleep "$HOLD"
+  xdotool mouseup "$3"
+}
+
+# Keys go where the X input focus is; Wine takes the focus change as an activation, so
+# the keys follow once the focus has arrived.
+focus_window() {
+  timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.2
 }
 
 key_to_window() {
-  xdotool windowfocus "$window" 2>/dev/null || true
-  xdotool key "$@"
+  focus_window
+  xdotool keydown "$1"
+  sleep "$HOLD"
+  xdotool keyup "$1"
+}
+
+# Ends the program by its PID when a case left it running, so the next case is alone.
+end_program() {
+  if [ -n "$program_pid" ]; then
+    kill "$program_pid" 2>/dev/null || true
+    wait_program_end 10 || true
+    program_pid=
+  fi
 }
 
 log_has() { [ -f "$1/log.txt" ] && grep -q -- "$2" "$1/log.txt"; }
@@ -176,10 +206,17 @@ open_wrap_page() {
   fi
 }
 
+# From the page opened by open_wrap_page: Escape shows the cover (the screen leaves the
+# page's picture), a second Escape quits.
 quit_with_two_escapes() {
   local work=$1
   key_to_window Escape
-  sleep 1
+  if wait_for 10 pictures_differ_now "$work/expected-top.ppm" "$work/cover.ppm"; then
+    pass "Escape on the page shows the cover"
+  else
+    fail "the page stays after Escape ($work/cover.ppm)"
+  fi
+  sleep 0.5
   key_to_window Escape
   if wait_program_end 20; then
     pass "the program ended after Escape twice"
@@ -240,7 +277,7 @@ case_run() {
 
   # Page Down held scrolls on; the page coasts to rest somewhere else.
   client_shot "$work/before-keys.ppm"
-  xdotool windowfocus "$window" 2>/dev/null || true
+  focus_window
   xdotool keydown Next
   sleep 0.4
   xdotool keyup Next
@@ -298,8 +335,11 @@ case_no_sound() {
   fi
   window=$(visible_window "$TITLE_PATTERN")
   [ -n "$window" ] || { fail "no program window behind the box"; return; }
-  xdotool windowfocus "$box" 2>/dev/null || true
-  xdotool key Return
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
+  sleep 0.2
+  xdotool keydown Return
+  sleep "$HOLD"
+  xdotool keyup Return
   if wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Harmalt Error\$' >/dev/null 2>&1"; then
     pass "Return closes the box"
   else
@@ -337,8 +377,11 @@ case_size() {
 }
 
 case_run
+end_program
 case_no_sound
+end_program
 case_size
+end_program
 
 if [ "$failures" = 0 ]; then
   echo "e2e under Wine: all cases passed"
