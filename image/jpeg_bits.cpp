@@ -37,17 +37,17 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
 
 int jpeg_decode_long_symbol(JpegBits* bits, const JpegHuffmanLookup& lookup)
 {
-    const int32_t code16 = static_cast<int32_t>(bits->buffer >> 48);
+    const int32_t code16 = static_cast<int32_t>(bits->cursor.buffer >> 48);
     for (int n = JPEG_LOOKAHEAD_BITS + 1; n <= 16; ++n) {
         const int32_t code = code16 >> (16 - n);
         const uint32_t i = static_cast<uint32_t>(code - lookup.first_code[n]) & 0xFFFF;
         if (i < static_cast<uint32_t>(lookup.entry_count[n])) {
-            jpeg_bits_skip(bits, n);
+            jpeg_bits_skip(bits->cursor, n);
             return lookup.values[lookup.first_entry[n] + i];
         }
     }
     // No code within 16 bits: the 16 bits themselves stand as the symbol.
-    jpeg_bits_skip(bits, 16);
+    jpeg_bits_skip(bits->cursor, 16);
     return code16;
 }
 
@@ -91,7 +91,7 @@ static int jpeg_fetch_data_byte(int* restart)
 // Forgets queued restart positions whose byte has been started on.
 static void jpeg_bits_settle(JpegBits* bits)
 {
-    const uint64_t consumed = bits->loaded - static_cast<uint64_t>(bits->count);
+    const uint64_t consumed = bits->loaded - static_cast<uint64_t>(bits->cursor.count);
     while (bits->reset_head != bits->reset_tail && bits->reset_at[bits->reset_head & 15] < consumed) {
         bits->reset_passed = 1;
         ++bits->reset_head;
@@ -100,8 +100,9 @@ static void jpeg_bits_settle(JpegBits* bits)
 
 void jpeg_bits_fill(JpegBits* bits)
 {
-    while (bits->count <= 56) {
-        if (jpeg_bits_fill_word(&bits->buffer, &bits->count, bits))
+    JpegBitCursor& cursor = bits->cursor;
+    while (cursor.count <= 56) {
+        if (jpeg_bits_fill_word(cursor, *bits))
             continue;
         int restart = 0;
         const int byte = jpeg_fetch_data_byte(&restart);
@@ -110,13 +111,13 @@ void jpeg_bits_fill(JpegBits* bits)
             bits->reset_at[bits->reset_tail & 15] = bits->loaded;
             ++bits->reset_tail;
         }
-        bits->buffer |= static_cast<uint64_t>(byte) << (56 - bits->count);
-        bits->count += 8;
+        cursor.buffer |= static_cast<uint64_t>(byte) << (56 - cursor.count);
+        cursor.count += 8;
         bits->loaded += 8;
     }
 }
 
-void jpeg_bits_align(JpegBits* bits) { jpeg_bits_skip(bits, bits->count & 7); }
+void jpeg_bits_align(JpegBits* bits) { jpeg_bits_skip(bits->cursor, bits->cursor.count & 7); }
 
 int jpeg_bits_take_reset(JpegBits* bits)
 {

@@ -7,17 +7,23 @@
 #include "image/jpeg.h"
 
 // The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
-// first, and zeros below them; after jpeg_bits_fill, count >= 57, enough for a Huffman
-// code (16 bits) and its extra bits (15) with room to spare.
+// first, and zeros below them; after a fill, count >= 57, enough for a Huffman code (16
+// bits) and its extra bits (15) with room to spare. The block decoder works on a local
+// copy of the cursor, which stays in registers (the block's stores cannot alias it), and
+// stores it back around every call that takes the whole JpegBits.
 //
 // Data bytes are what the byte fetch of the entropy-coded data gives: 0xFF 0x00 is one
 // 0xFF, markers (and the 0xFF fill bytes before them) are dropped, and past the end of
 // the file the last byte repeats. A restart marker clears the DC predictions when the
 // first bit of the data byte after it is taken; its position in the bit stream waits in
 // `reset_at` until jpeg_bits_take_reset sees that bit consumed.
-struct JpegBits {
+struct JpegBitCursor {
     uint64_t buffer;
     int32_t count;
+};
+
+struct JpegBits {
+    JpegBitCursor cursor;
     uint64_t loaded;           // data bits appended since the scan began
     uint64_t reset_at[16];     // ring: bit positions of data bytes that follow a restart
     uint32_t reset_head;
@@ -66,9 +72,9 @@ static inline bool jpeg_has_ff_byte(uint64_t word)
 }
 
 // The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
-// whole bytes as fit join `buffer` (the bits of a partial ninth byte are masked off).
+// whole bytes as fit join the cursor (the bits of a partial ninth byte are masked off).
 // Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
-inline bool jpeg_bits_fill_word(uint64_t* buffer, int32_t* count, JpegBits* bits)
+inline bool jpeg_bits_fill_word(JpegBitCursor& cursor, JpegBits& bits)
 {
     if (g_jpeg.read_end - g_jpeg.read_pos < 8)
         return false;
@@ -78,47 +84,54 @@ inline bool jpeg_bits_fill_word(uint64_t* buffer, int32_t* count, JpegBits* bits
     word = __builtin_bswap64(word);
     if (jpeg_has_ff_byte(word))
         return false;
-    const int taken = (64 - *count) >> 3;
-    const int filled = *count + 8 * taken;
+    const int taken = (64 - cursor.count) >> 3;
+    const int filled = cursor.count + 8 * taken;
     const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
-    *buffer |= (word >> *count) & keep;
-    *count = filled;
-    bits->loaded += 8u * static_cast<uint32_t>(taken);
+    cursor.buffer |= (word >> cursor.count) & keep;
+    cursor.count = filled;
+    bits.loaded += 8u * static_cast<uint32_t>(taken);
     g_jpeg.read_pos += static_cast<uint32_t>(taken);
     g_jpeg.cur_byte = next[taken - 1];
     return true;
 }
 
-inline void jpeg_bits_ensure(JpegBits* bits)
+// At least 32 bits in the cursor: a code and its extra bits.
+inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits)
 {
-    if (bits->count < 32)
-        jpeg_bits_fill(bits);
+    if (cursor.count < 32 && !jpeg_bits_fill_word(cursor, bits)) {
+        bits.cursor = cursor;
+        jpeg_bits_fill(&bits);
+        cursor = bits.cursor;
+    }
 }
 
-inline void jpeg_bits_skip(JpegBits* bits, int n)
+inline void jpeg_bits_skip(JpegBitCursor& cursor, int n)
 {
-    bits->buffer <<= n;
-    bits->count -= n;
+    cursor.buffer <<= n;
+    cursor.count -= n;
 }
 
-// The next symbol; needs 16 buffered bits.
-inline int jpeg_decode_symbol_fast(JpegBits* bits, const JpegHuffmanLookup& lookup)
+// The next symbol; needs 16 bits in the cursor.
+inline int jpeg_decode_symbol_fast(JpegBitCursor& cursor, JpegBits& bits, const JpegHuffmanLookup& lookup)
 {
-    const uint32_t entry = lookup.lookahead[bits->buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+    const uint32_t entry = lookup.lookahead[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
     if (entry != 0) {
-        jpeg_bits_skip(bits, static_cast<int>(entry >> 8));
+        jpeg_bits_skip(cursor, static_cast<int>(entry >> 8));
         return static_cast<int>(entry & 0xFF);
     }
-    return jpeg_decode_long_symbol(bits, lookup);
+    bits.cursor = cursor;
+    const int symbol = jpeg_decode_long_symbol(&bits, lookup);
+    cursor = bits.cursor;
+    return symbol;
 }
 
-// EXTEND(RECEIVE(size), size) of T.81 F.2.2.1 for size 0..15; needs `size` buffered bits.
-inline int32_t jpeg_receive_extend(JpegBits* bits, int size)
+// EXTEND(RECEIVE(size), size) of T.81 F.2.2.1 for size 0..15; needs `size` bits.
+inline int32_t jpeg_receive_extend(JpegBitCursor& cursor, int size)
 {
     if (size == 0)
         return 0;
-    const int32_t value = static_cast<int32_t>(bits->buffer >> (64 - size));
-    jpeg_bits_skip(bits, size);
+    const int32_t value = static_cast<int32_t>(cursor.buffer >> (64 - size));
+    jpeg_bits_skip(cursor, size);
     return value < (1 << (size - 1)) ? value - ((1 << size) - 1) : value;
 }
 

@@ -17,7 +17,7 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 
-// The inverse of zigzag_index, with room for runs that step past position 63: those
+// The inverse of jpeg_zigzag_index, with room for runs that step past position 63: those
 // land on the spare entry 64, which is never read.
 struct NaturalOrder {
     uint8_t position[80];
@@ -54,89 +54,50 @@ static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
 // Decodes one block of component c into state.block (all zero on entry): coefficients
-// in natural order, dequantised later with the transform. Returns 1
-// when an AC value was coded, 0 when the block holds its DC term alone. The bit buffer
-// lives in locals here (the block stores could otherwise alias it) and goes back to
-// state.bits around every call that needs it.
+// in natural order, dequantised later with the transform. Returns 1 when an AC value
+// was coded, 0 when the block holds its DC term alone.
 static int jpeg_decode_block(ScanState& state, int c)
 {
     JpegBits& bits = state.bits;
+    JpegBitCursor cursor = bits.cursor;
     const ScanComponent& component = state.components[c];
     int32_t* block = state.block;
-    uint64_t buffer = bits.buffer;
-    int32_t count = bits.count;
-    auto ensure = [&] {
-        if (count < 32 && !jpeg_bits_fill_word(&buffer, &count, &bits)) {
-            bits.buffer = buffer;
-            bits.count = count;
-            jpeg_bits_fill(&bits);
-            buffer = bits.buffer;
-            count = bits.count;
-        }
-    };
-    auto skip = [&](int n) {
-        buffer <<= n;
-        count -= n;
-    };
-    auto symbol = [&](const JpegHuffmanLookup& lookup) {
-        const uint32_t entry = lookup.lookahead[buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
-        if (entry != 0) {
-            skip(static_cast<int>(entry >> 8));
-            return static_cast<int>(entry & 0xFF);
-        }
-        bits.buffer = buffer;
-        bits.count = count;
-        const int long_symbol = jpeg_decode_long_symbol(&bits, lookup);
-        buffer = bits.buffer;
-        count = bits.count;
-        return long_symbol;
-    };
-    // F.2.2.1 RECEIVE and EXTEND.
-    auto receive_extend = [&](int size) {
-        if (size == 0)
-            return 0;
-        const int32_t value = static_cast<int32_t>(buffer >> (64 - size));
-        skip(size);
-        return value < (1 << (size - 1)) ? value - ((1 << size) - 1) : value;
-    };
 
-    // DC difference, added to the prediction (a restart passed on the way clears it).
-    ensure();
-    const int32_t difference = receive_extend(symbol(*component.dc) & 15);
+    // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
+    // clears it first).
+    jpeg_bits_ensure(cursor, bits);
+    const int32_t difference = jpeg_receive_extend(cursor, jpeg_decode_symbol_fast(cursor, bits, *component.dc) & 15);
     if (jpeg_bits_reset_waiting(&bits)) {
-        bits.buffer = buffer;
-        bits.count = count;
+        bits.cursor = cursor;
         if (jpeg_bits_take_reset(&bits))
             g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
     }
     g_jpeg.dc_pred[c] = wrap_add(g_jpeg.dc_pred[c], difference);
     block[0] = g_jpeg.dc_pred[c];
-    // F.2.2.2 AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
+    // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
     // Runs past position 63 still read their bits and store into the spare entry.
     int32_t coded = 0;
     const JpegHuffmanLookup& ac = *component.ac;
     for (int k = 1; k < 64;) {
-        ensure();
-        const int32_t fast = ac.coefficient[buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+        jpeg_bits_ensure(cursor, bits);
+        const int32_t fast = ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
         int32_t value;
         if (fast != 0) {
-            skip(fast & 0xFF);
+            jpeg_bits_skip(cursor, fast & 0xFF);
             k += (fast >> 8) & 15;
             value = fast >> 16;
         } else {
-            const int s = symbol(ac);
-            if (s == 0)
+            const int symbol = jpeg_decode_symbol_fast(cursor, bits, ac);
+            if (symbol == 0)
                 break;
-            k += (s >> 4) & 15;
-            value = receive_extend(s & 15);
+            k += (symbol >> 4) & 15;
+            value = jpeg_receive_extend(cursor, symbol & 15);
         }
-        const int n = natural_order.position[k];
-        block[n] = value;
+        block[natural_order.position[k]] = value;
         coded |= value;
         ++k;
     }
-    bits.buffer = buffer;
-    bits.count = count;
+    bits.cursor = cursor;
     return coded != 0;
 }
 

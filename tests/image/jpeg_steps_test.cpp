@@ -44,9 +44,9 @@ public:
     }
     int bit(bool* reset)
     {
-        jpeg_bits_ensure(&bits_);
-        const int value = static_cast<int>(bits_.buffer >> 63);
-        jpeg_bits_skip(&bits_, 1);
+        jpeg_bits_ensure(bits_.cursor, bits_);
+        const int value = static_cast<int>(bits_.cursor.buffer >> 63);
+        jpeg_bits_skip(bits_.cursor, 1);
         *reset = jpeg_bits_take_reset(&bits_) != 0;
         return value;
     }
@@ -163,11 +163,12 @@ TEST(Bits, AlignDropsOnlyTheCurrentByte)
     EngineBits engine(bytes({0xAB, 0xCD, 0xEF}));
     bool reset = false;
     engine.bit(&reset);
-    jpeg_bits_align(&engine.bits());
-    jpeg_bits_ensure(&engine.bits());
-    EXPECT_EQ(engine.bits().buffer >> 48, 0xCDEFu);
-    jpeg_bits_align(&engine.bits());  // already on a byte boundary: nothing dropped
-    EXPECT_EQ(engine.bits().buffer >> 48, 0xCDEFu);
+    JpegBits& bits = engine.bits();
+    jpeg_bits_align(&bits);
+    jpeg_bits_ensure(bits.cursor, bits);
+    EXPECT_EQ(bits.cursor.buffer >> 48, 0xCDEFu);
+    jpeg_bits_align(&bits);  // already on a byte boundary: nothing dropped
+    EXPECT_EQ(bits.cursor.buffer >> 48, 0xCDEFu);
 }
 
 // Tables of every kind: complete, incomplete, oversubscribed (codes past their length's
@@ -251,12 +252,11 @@ TEST(Huffman, LookupGivesTheLinearSearchSymbol)
         for (int sample = 0; sample < 40; ++sample) {
             const std::string raw = random_data(random);
             JpegBits bits{};
-            bits.buffer = as_bits(raw);
-            bits.count = 64;
-            const int symbol = jpeg_decode_symbol_fast(&bits, *lookup);
+            JpegBitCursor cursor{as_bits(raw), 64};
+            const int symbol = jpeg_decode_symbol_fast(cursor, bits, *lookup);
             ReferenceBits reference(raw);
             ASSERT_EQ(symbol, jpeg_reference_decode_symbol(table)) << "trial " << trial;
-            ASSERT_EQ(64 - bits.count, reference_bits_used()) << "trial " << trial;
+            ASSERT_EQ(64 - cursor.count, reference_bits_used()) << "trial " << trial;
         }
     }
 }
