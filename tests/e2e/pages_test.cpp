@@ -101,6 +101,15 @@ protected:
             timeout, 100ms);
     }
 
+    // A key pressed and held for a moment: a press and release that arrive in one pump
+    // would reach the program as the release alone.
+    void press(const std::string& keysym)
+    {
+        run_->key_down(keysym);
+        std::this_thread::sleep_for(200ms);
+        run_->key_up(keysym);
+    }
+
     std::string seen() const
     {
         return run_->describe() + "\nscreenshot: " + (run_->work_dir() / "screenshot.ppm").string();
@@ -145,9 +154,9 @@ TEST_F(PagesE2e, CoverMenuScrollingAndTheWayBackAndOut)
     }
     EXPECT_LT(rest, -32) << "the Down key moved the page on and it came to rest\n" << seen();
 
-    run_->key("Escape");
+    press("Escape");
     ASSERT_TRUE(shows_cover()) << "Escape returns to the cover\n" << seen();
-    run_->key("Escape");
+    press("Escape");
     EXPECT_EQ(run_->wait_exit(), 0) << seen();
     const std::vector<std::string> lines = run_->log_texts();
     ASSERT_GE(lines.size(), 5u) << seen();
@@ -163,7 +172,7 @@ TEST_F(PagesE2e, RightButtonShowsTheCoverFromAPage)
     run_->click(320, INTRO_ROW_Y);
     ASSERT_TRUE(shows_exactly(*intro_)) << seen();
     // The press acts; a click whose press and release arrive in one pump would reach the
-    // program as the release alone, so the button is held for a moment.
+    // program as the release alone, so the button is held for a moment too.
     run_->mouse_move(320, 150);
     run_->button_down(3);
     std::this_thread::sleep_for(200ms);
