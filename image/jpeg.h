@@ -109,6 +109,6 @@ uint8_t* jpeg_decode_file(const char* path);
 
 // The vector paths the decoder takes: the best the processor offers, unless a test or
 // benchmark lowers it. Every level gives the same bytes.
-enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_AVX2 = 1 };
+enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
 extern JpegSimd g_jpeg_simd;
 JpegSimd jpeg_simd_best();

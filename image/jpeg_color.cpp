@@ -51,6 +51,71 @@ void jpeg_ycc_in_place(uint8_t* pixels, int32_t count)
         ycc_pixel(pixels[0], pixels[1], pixels[2], pixels);
 }
 
+// The SSE2 path: eight 16-bit lanes, the same split products as the AVX2 path below.
+__attribute__((target("sse2"))) static inline void ycc_8_sse2(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b)
+{
+    const __m128i bias = _mm_set1_epi16(128);
+    cb = _mm_sub_epi16(cb, bias);
+    cr = _mm_sub_epi16(cr, bias);
+    const __m128i r_term = _mm_add_epi16(cr, _mm_srai_epi16(_mm_mullo_epi16(cr, _mm_set1_epi16(205)), 9));
+    const __m128i g_cr = _mm_add_epi16(cr, _mm_srai_epi16(_mm_mullo_epi16(cr, _mm_set1_epi16(-147)), 9));
+    const __m128i g_cb = _mm_srai_epi16(_mm_mullo_epi16(cb, _mm_set1_epi16(176)), 9);
+    const __m128i b_term = _mm_add_epi16(_mm_add_epi16(cb, cb), _mm_srai_epi16(_mm_mullo_epi16(cb, _mm_set1_epi16(-117)), 9));
+    *r = _mm_add_epi16(y, r_term);
+    *g = _mm_sub_epi16(_mm_sub_epi16(y, g_cr), g_cb);
+    *b = _mm_add_epi16(y, b_term);
+}
+
+// Four pixels R, G, B, 0 (one a 32-bit lane) to twelve bytes R, G, B, ...: each 64-bit
+// half packs its two pixels into six bytes and is stored eight bytes wide, so every
+// store writes two bytes past its pixels, which the next store or the row's tail
+// overwrites.
+__attribute__((target("sse2"))) static inline void store_4_sse2(__m128i rgbx, uint8_t* out)
+{
+    const __m128i low = _mm_and_si128(rgbx, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+    const __m128i packed = _mm_or_si128(low, _mm_slli_epi64(_mm_srli_epi64(rgbx, 32), 24));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
+}
+
+__attribute__((target("sse2"))) void jpeg_ycc_row_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
+                                                      int32_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    // Strictly fewer than count: the last store's two extra bytes land on a pixel the
+    // tail writes afterwards, never past the row.
+    for (; x + 16 < count; x += 16, out += 48) {
+        const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        __m128i cb8, cr8;
+        if (shift == 0) {
+            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
+            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));
+        } else {
+            const __m128i cb_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + (x >> 1)));
+            const __m128i cr_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + (x >> 1)));
+            cb8 = _mm_unpacklo_epi8(cb_half, cb_half);
+            cr8 = _mm_unpacklo_epi8(cr_half, cr_half);
+        }
+        __m128i r_low, g_low, b_low, r_high, g_high, b_high;
+        ycc_8_sse2(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), &r_low, &g_low, &b_low);
+        ycc_8_sse2(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), &r_high, &g_high, &b_high);
+        const __m128i r = _mm_packus_epi16(r_low, r_high);
+        const __m128i g = _mm_packus_epi16(g_low, g_high);
+        const __m128i b = _mm_packus_epi16(b_low, b_high);
+        const __m128i rg_low = _mm_unpacklo_epi8(r, g);
+        const __m128i rg_high = _mm_unpackhi_epi8(r, g);
+        const __m128i b0_low = _mm_unpacklo_epi8(b, zero);
+        const __m128i b0_high = _mm_unpackhi_epi8(b, zero);
+        store_4_sse2(_mm_unpacklo_epi16(rg_low, b0_low), out);
+        store_4_sse2(_mm_unpackhi_epi16(rg_low, b0_low), out + 12);
+        store_4_sse2(_mm_unpacklo_epi16(rg_high, b0_high), out + 24);
+        store_4_sse2(_mm_unpackhi_epi16(rg_high, b0_high), out + 36);
+    }
+    for (; x < count; ++x, out += 3)
+        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
+}
+
 // pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
 // output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3.
 struct InterleaveMasks {

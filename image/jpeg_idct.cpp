@@ -204,10 +204,118 @@ __attribute__((target("avx2"))) void jpeg_idct_store_avx2(int32_t* block, const 
     }
 }
 
+// SSE2 has no 32-bit low multiply: two 32 x 32 -> 64 multiplies of the even and the odd
+// lanes, whose low halves are the wrapped products, put back together.
+__attribute__((target("sse2"))) static inline __m128i mul_low_sse2(__m128i a, __m128i b)
+{
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+__attribute__((target("sse2"))) static inline __m128i mul_sse2(__m128i a, __m128i k)
+{
+    return _mm_srai_epi32(mul_low_sse2(a, k), 9);
+}
+
+// The transform on eight vectors of four lanes, lane j of vector k being x_k of line j.
+__attribute__((target("sse2"))) static inline void idct_lines_sse2(__m128i* x)
+{
+    const __m128i k724 = _mm_set1_epi32(IDCT_724);
+    const __m128i k946 = _mm_set1_epi32(IDCT_946);
+    const __m128i k1337 = _mm_set1_epi32(IDCT_1337);
+    const __m128i k554 = _mm_set1_epi32(IDCT_554);
+    const __m128i t10 = _mm_add_epi32(x[0], x[4]);
+    const __m128i t11 = _mm_sub_epi32(x[0], x[4]);
+    const __m128i t13 = _mm_add_epi32(x[2], x[6]);
+    const __m128i t12 = _mm_sub_epi32(mul_sse2(_mm_sub_epi32(x[2], x[6]), k724), t13);
+    const __m128i e0 = _mm_add_epi32(t10, t13);
+    const __m128i e3 = _mm_sub_epi32(t10, t13);
+    const __m128i e1 = _mm_add_epi32(t11, t12);
+    const __m128i e2 = _mm_sub_epi32(t11, t12);
+    const __m128i z13 = _mm_add_epi32(x[5], x[3]);
+    const __m128i z10 = _mm_sub_epi32(x[5], x[3]);
+    const __m128i z11 = _mm_add_epi32(x[1], x[7]);
+    const __m128i z12 = _mm_sub_epi32(x[1], x[7]);
+    const __m128i o7 = _mm_add_epi32(z11, z13);
+    const __m128i z5 = mul_sse2(_mm_add_epi32(z12, z10), k946);
+    const __m128i o6 = _mm_sub_epi32(_mm_sub_epi32(z5, mul_sse2(z10, k1337)), o7);
+    const __m128i o5 = _mm_sub_epi32(mul_sse2(_mm_sub_epi32(z11, z13), k724), o6);
+    const __m128i o4 = _mm_add_epi32(_mm_sub_epi32(mul_sse2(z12, k554), z5), o5);
+    x[0] = _mm_add_epi32(e0, o7);
+    x[7] = _mm_sub_epi32(e0, o7);
+    x[1] = _mm_add_epi32(e1, o6);
+    x[6] = _mm_sub_epi32(e1, o6);
+    x[2] = _mm_add_epi32(e2, o5);
+    x[5] = _mm_sub_epi32(e2, o5);
+    x[4] = _mm_add_epi32(e3, o4);
+    x[3] = _mm_sub_epi32(e3, o4);
+}
+
+// Transposes the 4 x 4 quarter a[0..3] (rows) into b[0..3].
+__attribute__((target("sse2"))) static inline void transpose4_sse2(const __m128i* a, __m128i* b)
+{
+    const __m128i t0 = _mm_unpacklo_epi32(a[0], a[1]);
+    const __m128i t1 = _mm_unpackhi_epi32(a[0], a[1]);
+    const __m128i t2 = _mm_unpacklo_epi32(a[2], a[3]);
+    const __m128i t3 = _mm_unpackhi_epi32(a[2], a[3]);
+    b[0] = _mm_unpacklo_epi64(t0, t2);
+    b[1] = _mm_unpackhi_epi64(t0, t2);
+    b[2] = _mm_unpacklo_epi64(t1, t3);
+    b[3] = _mm_unpackhi_epi64(t1, t3);
+}
+
+// The 8 x 8 block as two halves: left[k] holds columns 0..3 of row k, right[k] columns
+// 4..7. Transposing swaps the off-diagonal quarters.
+__attribute__((target("sse2"))) static inline void transpose_sse2(__m128i* left, __m128i* right)
+{
+    __m128i top_left[4], top_right[4], bottom_left[4], bottom_right[4];
+    transpose4_sse2(left, top_left);
+    transpose4_sse2(right, top_right);
+    transpose4_sse2(left + 4, bottom_left);
+    transpose4_sse2(right + 4, bottom_right);
+    for (int i = 0; i < 4; ++i) {
+        left[i] = top_left[i];
+        right[i] = bottom_left[i];
+        left[4 + i] = top_right[i];
+        right[4 + i] = bottom_right[i];
+    }
+}
+
+__attribute__((target("sse2"))) void jpeg_idct_store_sse2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride)
+{
+    __m128i left[8], right[8];
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) {
+        __m128i* row = reinterpret_cast<__m128i*>(block + 8 * i);
+        const __m128i* factors = reinterpret_cast<const __m128i*>(scale + 8 * i);
+        left[i] = _mm_srai_epi32(mul_low_sse2(_mm_loadu_si128(row), _mm_loadu_si128(factors)), 9);
+        right[i] = _mm_srai_epi32(mul_low_sse2(_mm_loadu_si128(row + 1), _mm_loadu_si128(factors + 1)), 9);
+        _mm_storeu_si128(row, zero);
+        _mm_storeu_si128(row + 1, zero);
+    }
+    idct_lines_sse2(left);
+    idct_lines_sse2(right);
+    transpose_sse2(left, right);
+    idct_lines_sse2(left);
+    idct_lines_sse2(right);
+    transpose_sse2(left, right);
+    const __m128i bias = _mm_set1_epi16(128);
+    for (int i = 0; i < 8; i += 2) {
+        const __m128i upper = _mm_adds_epi16(_mm_packs_epi32(_mm_srai_epi32(left[i], 12), _mm_srai_epi32(right[i], 12)), bias);
+        const __m128i lower = _mm_adds_epi16(_mm_packs_epi32(_mm_srai_epi32(left[i + 1], 12), _mm_srai_epi32(right[i + 1], 12)), bias);
+        const __m128i bytes = _mm_packus_epi16(upper, lower);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * stride), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i + 1) * stride), _mm_unpackhi_epi64(bytes, bytes));
+    }
+}
+
 JpegSimd jpeg_simd_best()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? JPEG_SIMD_AVX2 : JPEG_SIMD_SCALAR;
+    if (__builtin_cpu_supports("avx2"))
+        return JPEG_SIMD_AVX2;
+    return __builtin_cpu_supports("sse2") ? JPEG_SIMD_SSE2 : JPEG_SIMD_SCALAR;
 }
 
 JpegSimd g_jpeg_simd = jpeg_simd_best();

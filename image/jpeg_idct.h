@@ -1,6 +1,6 @@
 // Inside the decoder: dequantisation with the AAN scale folded in, and the inverse DCT
 // with level shift and clamp, writing an 8 x 8 block of samples into a plane, as a
-// scalar routine and an AVX2 one with the same results.
+// scalar routine, an SSE2 one and an AVX2 one with the same results.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +25,7 @@ void jpeg_scale_build(const int32_t* quant, uint32_t* scale);
 // transformed and stored as bytes (x >> 12) + 128 clamped, rows `stride` bytes apart.
 // The block is left all zero, ready for the next one.
 void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+void jpeg_idct_store_sse2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 // A block whose only non-zero value is the dequantised DC term: both passes leave every
 // sample equal to it, so the block is one byte repeated.

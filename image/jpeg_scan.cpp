@@ -112,6 +112,8 @@ static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* ou
     }
     if (g_jpeg_simd >= JPEG_SIMD_AVX2)
         jpeg_idct_store_avx2(block, scale, out, stride);
+    else if (g_jpeg_simd == JPEG_SIMD_SSE2)
+        jpeg_idct_store_sse2(block, scale, out, stride);
     else
         jpeg_idct_store_scalar(block, scale, out, stride);
 }
@@ -138,6 +140,8 @@ static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
             const int shift = c[1].fx - 1;
             if (g_jpeg_simd >= JPEG_SIMD_AVX2)
                 jpeg_ycc_row_avx2(y, cb, cr, shift, out, width);
+            else if (g_jpeg_simd == JPEG_SIMD_SSE2)
+                jpeg_ycc_row_sse2(y, cb, cr, shift, out, width);
             else
                 jpeg_ycc_row_scalar(y, cb, cr, shift, out, width);
             continue;

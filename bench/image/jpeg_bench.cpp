@@ -1,7 +1,7 @@
 // Decode speed of the engine's JPEG decoder beside libjpeg-turbo's in the same run, on a
 // photo-like 1920 x 1080 picture (quality 90) as 4:2:0, as 4:4:4 and as grey. Both
 // decode the same file from disk to R, G, B (grey: one byte a pixel); each prints
-// megapixels a second, ours also without vector code, and the run ends with our speed
+// megapixels a second, ours also at lower vector levels, and the run ends with our speed
 // divided by the peer's for each picture. Run with --benchmark_repetitions=5 for medians.
 #include <benchmark/benchmark.h>
 
@@ -119,11 +119,12 @@ void BM_Ombrel(benchmark::State& state, const char* path)
     bench_rate(state);
 }
 
-// The same without vector code, as on a processor without AVX2.
-void BM_OmbrelScalar(benchmark::State& state, const char* path)
+// The same at a lower vector level, as on a processor without AVX2 (SSE2) or with no
+// vector unit at all (scalar).
+void BM_OmbrelAt(benchmark::State& state, const char* path, JpegSimd level)
 {
     const JpegSimd saved = g_jpeg_simd;
-    g_jpeg_simd = JPEG_SIMD_SCALAR;
+    g_jpeg_simd = level;
     BM_Ombrel(state, path);
     g_jpeg_simd = saved;
 }
@@ -174,9 +175,11 @@ public:
             if (ours == seconds_.end() || peer == seconds_.end())
                 continue;
             std::printf("%-5s ombrel / libjpeg-turbo speed: %.2f", picture, peer->second / ours->second);
-            const auto scalar = seconds_.find(std::string("OmbrelScalar/") + picture);
-            if (scalar != seconds_.end())
-                std::printf("   (scalar ombrel: %.2f)", peer->second / scalar->second);
+            for (const char* level : {"Sse2", "Scalar"}) {
+                const auto slower = seconds_.find(std::string("Ombrel") + level + "/" + picture);
+                if (slower != seconds_.end())
+                    std::printf("   %s: %.2f", level, peer->second / slower->second);
+            }
             std::printf("\n");
         }
     }
@@ -194,7 +197,8 @@ int main(int argc, char** argv)
     static constexpr const char* pictures[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
     for (const auto& [picture, path] : pictures) {
         benchmark::RegisterBenchmark((std::string("Ombrel/") + picture).c_str(), BM_Ombrel, path)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("OmbrelScalar/") + picture).c_str(), BM_OmbrelScalar, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("OmbrelSse2/") + picture).c_str(), BM_OmbrelAt, path, JPEG_SIMD_SSE2)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("OmbrelScalar/") + picture).c_str(), BM_OmbrelAt, path, JPEG_SIMD_SCALAR)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("LibjpegTurbo/") + picture).c_str(), BM_LibjpegTurbo, path)->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;

@@ -24,7 +24,7 @@ public:
     {
         for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
             g_jpeg_simd = static_cast<JpegSimd>(level);
-            SCOPED_TRACE(level == JPEG_SIMD_SCALAR ? "scalar" : "avx2");
+            SCOPED_TRACE(level == JPEG_SIMD_SCALAR ? "scalar" : level == JPEG_SIMD_SSE2 ? "sse2" : "avx2");
             f();
         }
     }

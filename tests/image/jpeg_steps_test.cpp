@@ -355,6 +355,8 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
             uint8_t out[8 * 9];
             if (level == JPEG_SIMD_SCALAR)
                 jpeg_idct_store_scalar(natural, scale, out, 9);
+            else if (level == JPEG_SIMD_SSE2)
+                jpeg_idct_store_sse2(natural, scale, out, 9);
             else
                 jpeg_idct_store_avx2(natural, scale, out, 9);
             for (int n = 0; n < 64; ++n)
@@ -405,13 +407,29 @@ TEST(Colour, KnownConversions)
     }
 }
 
-// All 2^24 inputs through every fast path: rows with and without the doubled chroma,
-// odd lengths for the scalar tails, and the in-place form.
+// One row through the path of a vector level into a buffer with guard bytes after the
+// row: the row's bytes, or a failure when anything past them was written.
+std::vector<uint8_t> row_at(int level, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, int32_t length)
+{
+    std::vector<uint8_t> out(3 * static_cast<size_t>(length) + 16, 0xA5);
+    if (level == JPEG_SIMD_SCALAR)
+        jpeg_ycc_row_scalar(y, cb, cr, shift, out.data(), length);
+    else if (level == JPEG_SIMD_SSE2)
+        jpeg_ycc_row_sse2(y, cb, cr, shift, out.data(), length);
+    else
+        jpeg_ycc_row_avx2(y, cb, cr, shift, out.data(), length);
+    for (size_t i = 3 * static_cast<size_t>(length); i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0xA5) << "written past the row at level " << level;
+    out.resize(3 * static_cast<size_t>(length));
+    return out;
+}
+
+// All 2^24 inputs through every path: rows with and without the doubled chroma, lengths
+// that leave every tail, and the in-place form.
 TEST(Colour, EveryInputThroughEveryPath)
 {
     const int32_t count = 1 << 16;
     std::vector<uint8_t> y(count + 7), cb(count), cr(count), half_cb(count / 2 + 8), half_cr(count / 2 + 8);
-    std::vector<uint8_t> expected(3 * (count + 7)), scalar(expected.size()), vector(expected.size());
     std::vector<uint8_t> interleaved(3 * count);
     for (int y_value = 0; y_value < 256; ++y_value) {
         std::memset(&g_jpeg_reference, 0, sizeof g_jpeg_reference);
@@ -428,21 +446,19 @@ TEST(Colour, EveryInputThroughEveryPath)
         g_jpeg_reference.height = 1;
         g_jpeg_reference.pixels = reference.data();
         jpeg_reference_ycc_to_rgb();
-        const int32_t length = count - (y_value % 16);
-        jpeg_ycc_row_scalar(y.data(), cb.data(), cr.data(), 0, scalar.data(), length);
-        ASSERT_EQ(0, std::memcmp(scalar.data(), reference.data(), 3 * static_cast<size_t>(length))) << y_value;
-        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
-            jpeg_ycc_row_avx2(y.data(), cb.data(), cr.data(), 0, vector.data(), length);
-            ASSERT_EQ(0, std::memcmp(vector.data(), reference.data(), 3 * static_cast<size_t>(length))) << y_value;
-        }
+        const int32_t length = count - (y_value % 17);
+        reference.resize(3 * static_cast<size_t>(length));
+        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+            ASSERT_EQ(row_at(level, y.data(), cb.data(), cr.data(), 0, length), reference) << "level " << level << ", " << y_value;
         std::vector<uint8_t> in_place = interleaved;
-        jpeg_ycc_in_place(in_place.data(), count);
+        jpeg_ycc_in_place(in_place.data(), length);
+        in_place.resize(reference.size());
         ASSERT_EQ(in_place, reference) << y_value;
     }
     // Doubled chroma: pixel x takes chroma x / 2.
     std::mt19937 random(8);
-    for (int trial = 0; trial < 64; ++trial) {
-        const int32_t length = 1 + static_cast<int32_t>(random() % 2000);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int32_t length = 1 + static_cast<int32_t>(trial < 40 ? trial : random() % 2000);
         std::vector<uint8_t> pixels(3 * length);
         for (int32_t x = 0; x < length; ++x) {
             y[x] = static_cast<uint8_t>(random());
@@ -455,12 +471,8 @@ TEST(Colour, EveryInputThroughEveryPath)
             pixels[3 * x + 1] = static_cast<uint8_t>(rgb.g);
             pixels[3 * x + 2] = static_cast<uint8_t>(rgb.b);
         }
-        jpeg_ycc_row_scalar(y.data(), half_cb.data(), half_cr.data(), 1, scalar.data(), length);
-        ASSERT_EQ(0, std::memcmp(scalar.data(), pixels.data(), pixels.size()));
-        if (jpeg_simd_best() >= JPEG_SIMD_AVX2) {
-            jpeg_ycc_row_avx2(y.data(), half_cb.data(), half_cr.data(), 1, vector.data(), length);
-            ASSERT_EQ(0, std::memcmp(vector.data(), pixels.data(), pixels.size()));
-        }
+        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+            ASSERT_EQ(row_at(level, y.data(), half_cb.data(), half_cr.data(), 1, length), pixels) << "level " << level;
     }
 }
 
