@@ -1,7 +1,7 @@
 // font_measure: the ink columns of each glyph cell of a grey font picture.
-#include <cstddef>
-
 #include "image/font.h"
+
+#include <cstddef>
 
 #include "core/mem.h"
 

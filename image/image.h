@@ -17,7 +17,8 @@ struct Image {
 };
 
 // Decodes the JPEG file at `path`. Mode IMAGE_RGB (and any unknown value): R, G, B;
-// IMAGE_GREY: one byte a pixel, (R + G + B) / 3; IMAGE_SCREEN: B, G, R, unused byte.
+// IMAGE_GREY: one byte a pixel, (R + G + B) / 3; IMAGE_SCREEN: B, G, R, 0xFF (the screen
+// pixel as a little-endian word). A grey file gives R = G = B.
 // Null when the file cannot be opened, its headers are refused, or memory runs out.
 Image* image_load(const char* path, int mode);
 

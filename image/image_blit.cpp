@@ -1,8 +1,8 @@
 // image_blit: nearest-below scaling of an RGB picture into a screen rectangle, with
 // steps in 16.14 fixed point.
-#include <cstddef>
-
 #include "image/image.h"
+
+#include <cstddef>
 
 void image_blit(int32_t x, int32_t y, int32_t w, int32_t h, const Image* image, Device* device, uint8_t invert)
 {

@@ -112,7 +112,7 @@ inline void jpeg_bits_skip(JpegBitCursor& cursor, int n)
 }
 
 // The next symbol; needs 16 bits in the cursor.
-inline int jpeg_decode_symbol_fast(JpegBitCursor& cursor, JpegBits& bits, const JpegHuffmanLookup& lookup)
+inline int jpeg_decode_symbol(JpegBitCursor& cursor, JpegBits& bits, const JpegHuffmanLookup& lookup)
 {
     const uint32_t entry = lookup.lookahead[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
     if (entry != 0) {

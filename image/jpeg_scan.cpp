@@ -66,7 +66,7 @@ static int jpeg_decode_block(ScanState& state, int c)
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
     jpeg_bits_ensure(cursor, bits);
-    const int32_t difference = jpeg_receive_extend(cursor, jpeg_decode_symbol_fast(cursor, bits, *component.dc) & 15);
+    const int32_t difference = jpeg_receive_extend(cursor, jpeg_decode_symbol(cursor, bits, *component.dc) & 15);
     if (jpeg_bits_reset_waiting(&bits)) {
         bits.cursor = cursor;
         if (jpeg_bits_take_reset(&bits))
@@ -87,7 +87,7 @@ static int jpeg_decode_block(ScanState& state, int c)
             k += (fast >> 8) & 15;
             value = fast >> 16;
         } else {
-            const int symbol = jpeg_decode_symbol_fast(cursor, bits, ac);
+            const int symbol = jpeg_decode_symbol(cursor, bits, ac);
             if (symbol == 0)
                 break;
             k += (symbol >> 4) & 15;

@@ -253,7 +253,7 @@ TEST(Huffman, LookupGivesTheLinearSearchSymbol)
             const std::string raw = random_data(random);
             JpegBits bits{};
             JpegBitCursor cursor{as_bits(raw), 64};
-            const int symbol = jpeg_decode_symbol_fast(cursor, bits, *lookup);
+            const int symbol = jpeg_decode_symbol(cursor, bits, *lookup);
             ReferenceBits reference(raw);
             ASSERT_EQ(symbol, jpeg_reference_decode_symbol(table)) << "trial " << trial;
             ASSERT_EQ(64 - cursor.count, reference_bits_used()) << "trial " << trial;
