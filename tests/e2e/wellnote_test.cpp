@@ -4,22 +4,45 @@
 
 #include <csignal>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 
 namespace {
 
-// The banner and closing lines around whatever start-up and shutdown wrote between them.
+// The log's lines, each split into its number and its text. A run without music writes
+// "eof" every frame, so the log can be long: it is walked line by line, never matched whole.
+std::vector<std::pair<int, std::string>> log_lines(const std::string& log)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(": ");
+        lines.emplace_back(colon == std::string::npos ? -1 : std::stoi(line.substr(0, colon)),
+                           colon == std::string::npos ? line : line.substr(colon + 2));
+    }
+    return lines;
+}
+
+// The banner and closing lines around whatever start-up and shutdown wrote between them,
+// every line numbered one more than the line before it, from 0.
 void expect_banner_and_closing(const E2eRun& run)
 {
-    const std::string log = run.log();
-    const std::regex banner(
-        "0: \n1: \n2: Ombrel Engine 0\\.1\n3: (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] "
-        "[0-9]{4}\n4: \n5: STARTING\\.\\.\\.\n6: \n7: \n[^]*");
-    EXPECT_TRUE(std::regex_match(log, banner)) << run.describe();
-    const std::regex closing("[^]*\n[0-9]+: \n[0-9]+: \n[0-9]+: BYE !\n[0-9]+: \n[0-9]+: \n");
-    EXPECT_TRUE(std::regex_match(log, closing)) << run.describe();
+    const std::vector<std::pair<int, std::string>> lines = log_lines(run.log());
+    ASSERT_GE(lines.size(), 13u) << run.describe();
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].first, int(i)) << "line " << i << "\n" << run.describe();
+    const std::regex build_date("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-9]{4}");
+    EXPECT_TRUE(std::regex_match(lines[3].second, build_date)) << lines[3].second;
+    const std::vector<std::string> banner = {"", "", "Ombrel Engine 0.1", lines[3].second, "", "STARTING...", "", ""};
+    const std::vector<std::string> closing = {"", "", "BYE !", "", ""};
+    for (size_t i = 0; i < banner.size(); ++i)
+        EXPECT_EQ(lines[i].second, banner[i]) << "banner line " << i;
+    for (size_t i = 0; i < closing.size(); ++i)
+        EXPECT_EQ(lines[lines.size() - closing.size() + i].second, closing[i]) << "closing line " << i;
     EXPECT_FALSE(run.file_exists("mem_dynamic")) << run.describe();
     EXPECT_FALSE(run.file_exists("mem_storage")) << run.describe();
 }
