@@ -28,6 +28,8 @@ run_fuzzer() {
   fi
   grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$build/$(basename "$name").log" || true
 }
-run_fuzzer image/fuzz/jpeg_fuzz "$jpeg_seconds" -print_final_stats=1 "$build/corpus/jpeg" "$build/seeds/jpeg"
+# The kept regression inputs join the seeds, so they run under the sanitizers each time.
+run_fuzzer image/fuzz/jpeg_fuzz "$jpeg_seconds" -print_final_stats=1 "$build/corpus/jpeg" "$build/seeds/jpeg" \
+  "$root/tests/image/regressions"
 run_fuzzer core/fuzz/prop_fuzz "$prop_seconds" -print_final_stats=1 "$build/corpus/prop" "$root/core/fuzz/seeds"
 echo "fuzz: no findings"
