@@ -26,11 +26,16 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
         lookup->lookahead[bits] = found;
         lookup->coefficient[bits] = 0;
         const int length = found >> 8;
-        const int size = found & 15;
-        if (found != 0 && size > 0 && length + size <= JPEG_LOOKAHEAD_BITS) {
-            const int32_t raw = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - length - size)) & ((1 << size) - 1);
-            const int32_t value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
-            lookup->coefficient[bits] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (found & 0xF0) << 4 | (length + size);
+        const int symbol = found & 0xFF;
+        const int size = symbol & 15;
+        if (found != 0 && length + size <= JPEG_LOOKAHEAD_BITS) {
+            int32_t value = 0;
+            if (size > 0) {
+                const int32_t raw = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - length - size)) & ((1 << size) - 1);
+                value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+            }
+            const int32_t run = symbol == 0 ? 64 : symbol >> 4;
+            lookup->coefficient[bits] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (length + size);
         }
     }
 }

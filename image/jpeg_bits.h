@@ -40,10 +40,12 @@ constexpr int JPEG_LOOKAHEAD_BITS = 10;
 // per length n: codes of that length are first_code[n] + i (kept to 16 bits) for entry
 // first_entry[n] + i, i < entry_count[n].
 //
-// coefficient[v] serves AC tables: for a code of length L whose symbol has a size S of
-// 1 or more and L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | run << 8 |
-// (L + S), value being EXTEND of its S bits. 0 where that does not hold (end of block,
-// sixteen zeros, longer codes), and the symbol is then taken from lookahead.
+// coefficient[v]: for a code of length L and symbol size S (its low four bits) with
+// L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | run << 8 |
+// (L + S), value being EXTEND of the S extra bits, run the symbol's high four bits, or
+// 64 for symbol 0, so that an AC end of block steps past position 63 like a run. A DC
+// table's entries are read for value and length only. 0 where the code or its extra
+// bits reach past v; the symbol is then decoded on its own.
 struct JpegHuffmanLookup {
     uint16_t lookahead[1 << JPEG_LOOKAHEAD_BITS];
     int32_t coefficient[1 << JPEG_LOOKAHEAD_BITS];

@@ -17,16 +17,17 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 
-// The inverse of jpeg_zigzag_index, with room for runs that step past position 63: those
-// land on the spare entry 64, which is never read.
+// The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
+// to 63 + 64, an end of block from the coefficient table): those land on the spare
+// entry 64, which is never read.
 struct NaturalOrder {
-    uint8_t position[80];
+    uint8_t position[128];
 };
 static constexpr NaturalOrder natural_order = [] {
     NaturalOrder order{};
     for (int n = 0; n < 64; ++n)
         order.position[jpeg_zigzag_index[n]] = static_cast<uint8_t>(n);
-    for (int k = 64; k < 80; ++k)
+    for (int k = 64; k < 128; ++k)
         order.position[k] = 64;
     return order;
 }();
@@ -66,7 +67,14 @@ static int jpeg_decode_block(ScanState& state, int c)
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
     jpeg_bits_ensure(cursor, bits);
-    const int32_t difference = jpeg_receive_extend(cursor, jpeg_decode_symbol(cursor, bits, *component.dc) & 15);
+    int32_t difference;
+    const int32_t dc_fast = component.dc->coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
+    if (dc_fast != 0) {
+        jpeg_bits_skip(cursor, dc_fast & 0xFF);
+        difference = dc_fast >> 16;
+    } else {
+        difference = jpeg_receive_extend(cursor, jpeg_decode_symbol(cursor, bits, *component.dc) & 15);
+    }
     if (jpeg_bits_reset_waiting(&bits)) {
         bits.cursor = cursor;
         if (jpeg_bits_take_reset(&bits))
@@ -75,7 +83,8 @@ static int jpeg_decode_block(ScanState& state, int c)
     g_jpeg.dc_pred[c] = wrap_add(g_jpeg.dc_pred[c], difference);
     block[0] = g_jpeg.dc_pred[c];
     // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
-    // Runs past position 63 still read their bits and store into the spare entry.
+    // Runs past position 63 (an end of block from the coefficient table among them) still
+    // read their bits and store their zero or value into the spare entry.
     int32_t coded = 0;
     const JpegHuffmanLookup& ac = *component.ac;
     for (int k = 1; k < 64;) {
@@ -84,7 +93,7 @@ static int jpeg_decode_block(ScanState& state, int c)
         int32_t value;
         if (fast != 0) {
             jpeg_bits_skip(cursor, fast & 0xFF);
-            k += (fast >> 8) & 15;
+            k += (fast >> 8) & 127;
             value = fast >> 16;
         } else {
             const int symbol = jpeg_decode_symbol(cursor, bits, ac);

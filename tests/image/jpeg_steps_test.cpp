@@ -261,7 +261,8 @@ TEST(Huffman, LookupGivesTheLinearSearchSymbol)
     }
 }
 
-// The combined AC entries give what a symbol and its extra bits give.
+// The combined entries give what a symbol and its extra bits give; only codes with extra
+// bits longer than the lookahead go without one.
 TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
 {
     std::mt19937 random(12);
@@ -278,12 +279,12 @@ TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
             const int32_t value = jpeg_reference_receive_extend(symbol & 15);
             const int used = reference_bits_used();
             if (entry == 0) {
-                EXPECT_TRUE((symbol & 15) == 0 || used > JPEG_LOOKAHEAD_BITS) << "trial " << trial;
+                EXPECT_GT(used, JPEG_LOOKAHEAD_BITS) << "trial " << trial;
                 continue;
             }
             ++checked;
             ASSERT_EQ(entry >> 16, value) << "trial " << trial;
-            ASSERT_EQ((entry >> 8) & 15, (symbol >> 4) & 15) << "trial " << trial;
+            ASSERT_EQ((entry >> 8) & 127, symbol == 0 ? 64 : (symbol >> 4) & 15) << "trial " << trial;
             ASSERT_EQ(entry & 0xFF, used) << "trial " << trial;
         }
     }
