@@ -3,8 +3,6 @@
 // that the player's doubling runs), each of modest length and sounding from start to end.
 #include <gtest/gtest.h>
 
-#include <tremor/ivorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,42 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/tremor_decode.h"
+
 namespace {
-
-struct Track {
-    bool opened = false;
-    long rate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;  // interleaved
-};
-
-Track content_decode(const std::string& path)
-{
-    Track track;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return track;
-    OggVorbis_File decoder;
-    if (ov_open(file, &decoder, nullptr, 0) < 0) {
-        std::fclose(file);
-        return track;
-    }
-    track.opened = true;
-    vorbis_info* info = ov_info(&decoder, -1);
-    track.rate = info->rate;
-    track.channels = info->channels;
-    char buffer[8192];
-    int section = 0;
-    for (;;) {
-        long got = ov_read(&decoder, buffer, sizeof buffer, &section);
-        if (got <= 0)
-            break;
-        const auto* samples = reinterpret_cast<const int16_t*>(buffer);
-        track.samples.insert(track.samples.end(), samples, samples + got / 2);
-    }
-    ov_clear(&decoder);
-    return track;
-}
 
 struct Expected {
     const char* file;
@@ -64,8 +29,8 @@ class ContentMusic : public testing::TestWithParam<Expected> {};
 TEST_P(ContentMusic, DecodesAsAStereoTrackThatPlaysThroughout)
 {
     const Expected& expected = GetParam();
-    Track track = content_decode(std::string(CONTENT_DATA_DIR) + "/" + expected.file);
-    ASSERT_TRUE(track.opened) << expected.file;
+    const ReferenceTrack track = tremor_decode(std::string(CONTENT_DATA_DIR) + "/" + expected.file);
+    ASSERT_GT(track.channels, 0) << expected.file << " does not open";
     EXPECT_EQ(track.rate, expected.rate);
     ASSERT_EQ(track.channels, 2);
     size_t frames = track.samples.size() / 2;
