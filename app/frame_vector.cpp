@@ -133,25 +133,32 @@ FRAME_AVX2 static void frame_copy_blend_row(uint32_t* out, const uint32_t* sourc
         out[x] = page ? frame_blend(source[x], page[x]) : source[x];
 }
 
-// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen, one period
-// of the table at a time: pixel x reads source[x + d(x)] into a block that stays in the
-// first-level cache, then the block goes to the screen with the page blended in, in
-// vector stores. Plain loads: the gather instruction was slower on the processors
-// measured.
+// Eight pixels source[x + d(x)] for x = at ... at + 7, d read from the doubled table.
+FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_t* d)
+{
+    return _mm256_setr_epi32(int32_t(from[0 + d[0]]), int32_t(from[1 + d[1]]), int32_t(from[2 + d[2]]),
+                             int32_t(from[3 + d[3]]), int32_t(from[4 + d[4]]), int32_t(from[5 + d[5]]),
+                             int32_t(from[6 + d[6]]), int32_t(from[7 + d[7]]));
+}
+
+// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen: pixel x
+// reads source[x + d(x)], 16 at a time straight into vector registers, and goes to the
+// screen with the page blended in. The table holds two periods, so the 16 entries from
+// any x mod 256 are consecutive. Plain loads: the gather instruction was slower on the
+// processors measured.
 FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
                                             const uint8_t* page, int32_t width)
 {
-    alignas(32) uint32_t block[WATER_SIZE];
-    for (int32_t start = 1; start < width - 1;) {
-        const int32_t period_end = (start | WATER_MASK) + 1;
-        const int32_t end = period_end < width - 1 ? period_end : width - 1;
-        const int32_t* d = table.d + (start & WATER_MASK);
-        const uint32_t* from = source + start;
-        const int32_t count = end - start;
-        for (int32_t i = 0; i < count; ++i)
-            block[i] = from[i + d[i]];
-        frame_copy_blend_row(out + start, block, page ? page + start : nullptr, count);
-        start = end;
+    int32_t x = 1;
+    for (; x + 16 <= width - 1; x += 16) {
+        const int32_t* d = table.d + (x & WATER_MASK);
+        const __m256i low = frame_fetch8(source + x, d);
+        const __m256i high = frame_fetch8(source + x + 8, d + 8);
+        frame_blend16(out + x, low, high, page ? page + x : nullptr);
+    }
+    for (; x < width - 1; ++x) {
+        const uint32_t pixel = source[x + table.d[x & WATER_MASK]];
+        out[x] = page ? frame_blend(pixel, page[x]) : pixel;
     }
 }
 
