@@ -134,11 +134,13 @@ FRAME_AVX2 static void frame_copy_blend_row(uint32_t* out, const uint32_t* sourc
 }
 
 // Eight pixels source[x + d(x)] for x = at ... at + 7, d read from the doubled table.
+// Each address is (from + k)[d[k]]: the constant k goes into the load's displacement and
+// d[k] is loaded sign-extended, with no index arithmetic in between.
 FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_t* d)
 {
-    return _mm256_setr_epi32(int32_t(from[0 + d[0]]), int32_t(from[1 + d[1]]), int32_t(from[2 + d[2]]),
-                             int32_t(from[3 + d[3]]), int32_t(from[4 + d[4]]), int32_t(from[5 + d[5]]),
-                             int32_t(from[6 + d[6]]), int32_t(from[7 + d[7]]));
+    return _mm256_setr_epi32(int32_t((from + 0)[d[0]]), int32_t((from + 1)[d[1]]), int32_t((from + 2)[d[2]]),
+                             int32_t((from + 3)[d[3]]), int32_t((from + 4)[d[4]]), int32_t((from + 5)[d[5]]),
+                             int32_t((from + 6)[d[6]]), int32_t((from + 7)[d[7]]));
 }
 
 // Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen: pixel x
