@@ -164,6 +164,23 @@ FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* sourc
     }
 }
 
+// Background rows a water row's reads reach first: row y reads down to row y + high / W
+// and the rows after it a little further. These reads are scattered over many rows, which
+// the processor's own prefetcher does not follow, so the background rows from `from` to
+// `to` - 1 are requested a few rows before they are needed, each row once per frame.
+// Gives the first row not yet requested.
+constexpr int32_t FRAME_PREFETCH_ROWS = 4;
+
+FRAME_AVX2 static int32_t frame_prefetch_rows(const uint32_t* background, int32_t width, int32_t from, int32_t to)
+{
+    for (int32_t r = from; r < to; ++r) {
+        const char* line = reinterpret_cast<const char*>(background + int64_t(r) * width);
+        for (int64_t b = 0; b < int64_t(width) * 4; b += 64)
+            _mm_prefetch(line + b, _MM_HINT_T0);
+    }
+    return from > to ? from : to;
+}
+
 FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row)
 {
     if (!view.height_map || !view.background) {
@@ -183,6 +200,7 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     RefractTable table;
     build(0);
     build(1);
+    int32_t fetched = 0;
     for (int32_t y = 1; y < height - 1; ++y) {
         build(y + 1);
         const uint8_t* above = periods[(y - 1) % 3];
@@ -190,6 +208,9 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         const uint8_t* below = periods[(y + 1) % 3];
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_vector(above, row, below, width, table);
+        const int64_t lowest = int64_t(y) + table.high / width + FRAME_PREFETCH_ROWS;
+        fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
+                                      int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
         out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
         out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
