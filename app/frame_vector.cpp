@@ -164,6 +164,26 @@ FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* sourc
     }
 }
 
+// Height-map row from its period. Nothing reads the map during the frame, so the
+// 32-byte-aligned middle of the row goes out in streaming stores that leave the caches
+// to the background and the screen; the ends take plain stores. The frame ends with a
+// store fence, after which the map reads as usual.
+FRAME_AVX2 static void frame_height_repeat_vector(const uint8_t* period, uint8_t* row, int32_t width)
+{
+    alignas(32) uint8_t twice[2 * WATER_SIZE];
+    std::memcpy(twice, period, WATER_SIZE);
+    std::memcpy(twice + WATER_SIZE, period, WATER_SIZE);
+    int32_t x = int32_t((32 - (reinterpret_cast<uintptr_t>(row) & 31)) & 31);
+    x = x < width ? x : width;
+    for (int32_t i = 0; i < x; ++i)
+        row[i] = period[i & WATER_MASK];
+    for (; x + 32 <= width; x += 32)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(row + x),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twice + (x & WATER_MASK))));
+    for (; x < width; ++x)
+        row[x] = period[x & WATER_MASK];
+}
+
 // Background rows a water row's reads reach first: row y reads down to row y + high / W
 // and the rows after it a little further. These reads are scattered over many rows, which
 // the processor's own prefetcher does not follow, so the background rows from `from` to
@@ -194,7 +214,7 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const auto build = [&](int32_t y) {
         if (y < height) {
             frame_height_period(view, phases, y, periods[y % 3]);
-            frame_height_repeat(periods[y % 3], view.height_map + int64_t(y) * width, width);
+            frame_height_repeat_vector(periods[y % 3], view.height_map + int64_t(y) * width, width);
         }
     };
     RefractTable table;
@@ -228,6 +248,7 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
                 frame_blend_run(out, page, width);
         }
     }
+    _mm_sfence();
 }
 
 FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)
