@@ -1,11 +1,9 @@
 #include "app/show_fit.h"
 
+#include "app/frame_internal.h"
 #include "app/program.h"
 #include "app/show.h"
 #include "core/mem.h"
-
-constexpr int32_t WATER_SIZE = 256;
-constexpr uint8_t PAGE_NEUTRAL = 128;
 
 static bool show_fit_empty(const Image* image)
 {
@@ -97,7 +95,7 @@ void show_fit_page(Image*& page)
                 const int32_t source = x - offset;
                 fitted->pixels[int64_t(y) * width + x] = source >= 0 && source < page->width
                                                              ? page->pixels[int64_t(y) * page->width + source]
-                                                             : PAGE_NEUTRAL;
+                                                             : BLEND_NEUTRAL;
             }
     }
     show_release(page);

@@ -35,8 +35,8 @@ static void window_key(Device* device, uint32_t message, uintptr_t w)
     const int32_t code = w < 256 ? device->key_map[w] : 0;
     if (code == 0)
         return;
-    if (device->screen_width > 0 && device->screen_height > 0)
-        event_post(down ? EVENT_KEY_DOWN : EVENT_KEY_UP, 0, 0, 0, code | modifiers, EVENT_EXTRA, device);
+    // Position (0, 0): before device start the screen has no size and event_post drops it.
+    event_post(down ? EVENT_KEY_DOWN : EVENT_KEY_UP, 0, 0, 0, code | modifiers, EVENT_EXTRA, device);
 }
 
 // Moves post only while exactly one button is held and no modifier key.

@@ -23,8 +23,7 @@ void image_blit(int32_t x, int32_t y, int32_t w, int32_t h, const Image* image, 
         int64_t sx = 0;
         for (int32_t j = 0; j < columns; ++j, sx += step_x) {
             const uint8_t* pixel = source + static_cast<size_t>(sx >> 14) * 3;
-            // The screen pixel of rgb_pack: 0xFF000000 | R << 16 | G << 8 | B.
-            const uint32_t packed = 0xFF000000u | static_cast<uint32_t>(pixel[0]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[2];
+            const uint32_t packed = rgb_pack(pixel[0], pixel[1], pixel[2]);
             out[j] = packed ^ flip;
         }
     }
