@@ -24,8 +24,8 @@ static constexpr int32_t FONT_ROWS = 16;
 static constexpr int32_t PACING_FPS = 30;
 static constexpr uint32_t PACING_SLEEP_MS = 5;
 
-// The grey work picture of the water frames, screen-sized; its bytes are not cleared.
-static Image* program_new_height_map()
+// Its bytes are not cleared.
+Image* program_new_height_map()
 {
     auto* map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "new image"));
     if (!map)

@@ -2,6 +2,7 @@
 // The platform's entry point calls program_entry with its four start values.
 #pragma once
 #include "device/device.h"
+#include "image/image.h"
 
 extern Device g_device;
 
@@ -11,3 +12,6 @@ void main_loop();
 // One pass of the main loop, one frame: 0 when the loop must end.
 int32_t main_loop_pass();
 void shut_down();
+// The screen-sized grey work picture of the water frames (start-up step 6); its pixel
+// block may be missing when memory runs out.
+Image* program_new_height_map();

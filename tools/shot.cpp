@@ -149,12 +149,7 @@ bool shot_screen(int32_t width, int32_t height)
     g_device.screen_width = width;
     g_device.screen_height = height;
     g_device.screen = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, pixels * 4u, "g_screen"));
-    g_show.height_map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "new image"));
-    if (g_show.height_map) {
-        g_show.height_map->width = width;
-        g_show.height_map->height = height;
-        g_show.height_map->pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pixels, "grayscale image"));
-    }
+    g_show.height_map = program_new_height_map();
     if (!g_device.screen || !g_show.height_map || !g_show.height_map->pixels) {
         std::fprintf(stderr, "ombrel shot: no memory for a %d x %d screen\n", width, height);
         return false;
