@@ -130,13 +130,7 @@ TEST_P(PictureTest, ReferenceIsCloseToLibjpegTurbo)
     EXPECT_LT(mean_abs_difference(reference.pixels, peer.pixels), GetParam().options.quality <= 10 ? 2 * bound : bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoded, PictureTest, testing::ValuesIn(picture_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Encoded, PictureTest, testing::ValuesIn(picture_cases), [](const auto& info) { return fixture_test_name(info.param.name); });
 
 // Restart markers change only how the coefficients are coded, so every interval decodes
 // to the bytes of the same picture coded without restarts.

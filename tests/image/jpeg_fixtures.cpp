@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,4 +151,12 @@ double mean_abs_difference(const std::vector<uint8_t>& a, const std::vector<uint
     for (size_t i = 0; i < a.size(); ++i)
         total += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
     return total / static_cast<double>(a.size());
+}
+
+std::string fixture_test_name(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }

@@ -48,4 +48,8 @@ Decoded decode_reference(const std::string& bytes);
 // fancy upsampling), for plausibility checks only: its transform is not ours.
 Decoded decode_libjpeg(const std::string& bytes);
 
+// A GoogleTest parameter name made from a case name: every character that is not a
+// letter or a digit becomes '_'.
+std::string fixture_test_name(std::string name);
+
 double mean_abs_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

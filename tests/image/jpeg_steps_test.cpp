@@ -16,6 +16,7 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 #include "image/reference/jpeg_reference.h"
+#include "jpeg_fixtures.h"
 
 namespace {
 
@@ -129,13 +130,7 @@ TEST_P(FetchTest, DataBytesAndResets)
     EXPECT_EQ(resets, GetParam().resets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, FetchTest, testing::ValuesIn(fetch_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Bits, FetchTest, testing::ValuesIn(fetch_cases), [](const auto& info) { return fixture_test_name(info.param.name); });
 
 // Random data full of 0xFF, markers and stuffing, read long past its end: the same bits
 // and the same reset moments as the bit-at-a-time reader.

@@ -10,6 +10,7 @@
 
 #include "image/jpeg.h"
 #include "image/reference/jpeg_reference.h"
+#include "jpeg_fixtures.h"
 
 namespace {
 
@@ -222,13 +223,7 @@ TEST_P(HeaderTest, EngineAndReferenceAgree)
     c.check(reference.state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Markers, HeaderTest, testing::ValuesIn(header_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Markers, HeaderTest, testing::ValuesIn(header_cases), [](const auto& info) { return fixture_test_name(info.param.name); });
 
 TEST(HeaderStream, StopsAtTheFirstByteOfTheScanData)
 {
