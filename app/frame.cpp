@@ -6,17 +6,6 @@
 
 FrameClock g_frame_clock = {clock_ticks, clock_wall_second};
 
-static FramePath frame_path = frame_best_path();
-
-FramePath frame_best_path() { return frame_vector_supported() ? FRAME_VECTOR : FRAME_FUSED; }
-
-void frame_select_path(FramePath path)
-{
-    frame_path = path == FRAME_VECTOR && !frame_vector_supported() ? FRAME_FUSED : path;
-}
-
-FramePath frame_selected_path() { return frame_path; }
-
 int32_t frame_trunc(double value)
 {
     if (!(value == value))
@@ -148,21 +137,12 @@ uint32_t frame_motion_advance()
     return now;
 }
 
-static void frame_overlay(const FrameView& view, int32_t page_row)
-{
-    switch (frame_path) {
-    case FRAME_REFERENCE: frame_overlay_reference(view, page_row); break;
-    case FRAME_FUSED: frame_overlay_fused(view, page_row); break;
-    case FRAME_VECTOR: frame_overlay_vector(view, page_row); break;
-    }
-}
-
 void motion_step()
 {
     const uint32_t now = frame_motion_advance();
     FrameView view;
     if (frame_view(view))
-        frame_overlay(view, frame_page_first_row());
+        frame_kernels().overlay(view, frame_page_first_row());
     g_show.last_tick = now;
 }
 
@@ -177,10 +157,12 @@ static void frame_count()
     g_show.frame_count += 1;
 }
 
-// The reference draws the background layer, then runs the motion step with its overlay.
-// The fused paths take the same values in the same order (phases and background row
-// from the scroll before the motion, the water advanced by the previous frame time,
-// the page at the scroll after it) and then write each screen pixel once.
+// The frame's steps in order are the background layer, W5 and the motion step, and they
+// share only these values: the phases and the background row from the scroll before
+// the motion, the water advanced by the previous frame time, the page row at the scroll
+// after it. So all are taken first, in that order, and the kernels then draw the
+// background layer and the page: the reference one loop per step, the other paths each
+// screen pixel once.
 void compose_frame()
 {
     FrameView view;
@@ -188,23 +170,14 @@ void compose_frame()
     const bool water = g_show.water_mode == 1;
     const WaterPhases phases = frame_water_phases();
     const int32_t first_row = drawn ? frame_wrap_first_row(view) : 0;
-
-    if (frame_path == FRAME_REFERENCE) {
-        if (drawn)
-            water ? frame_water_reference(view, phases) : frame_wrap_reference(view, first_row);
-        if (water)
-            frame_advance_water();
-        motion_step();
-    } else {
-        if (water)
-            frame_advance_water();
-        const uint32_t now = frame_motion_advance();
+    if (water)
+        frame_advance_water();
+    const uint32_t now = frame_motion_advance();
+    if (drawn) {
+        const FrameKernels& kernels = frame_kernels();
         const int32_t page_row = frame_page_first_row();
-        if (drawn && frame_path == FRAME_VECTOR)
-            water ? frame_water_vector(view, phases, page_row) : frame_wrap_vector(view, first_row, page_row);
-        else if (drawn)
-            water ? frame_water_fused(view, phases, page_row) : frame_wrap_fused(view, first_row, page_row);
-        g_show.last_tick = now;
+        water ? kernels.water(view, phases, page_row) : kernels.wrap(view, first_row, page_row);
     }
+    g_show.last_tick = now;
     frame_count();
 }

@@ -22,7 +22,9 @@ extern FrameClock g_frame_clock;
 // All three give the same bytes.
 enum FramePath { FRAME_REFERENCE = 0, FRAME_FUSED = 1, FRAME_VECTOR = 2 };
 
-// Best path this processor runs; compose_frame starts on it.
+// Best path this build holds and the processor runs; compose_frame starts on it.
 FramePath frame_best_path();
-void frame_select_path(FramePath path);
+// Draws with the kernels of `path` from now on, or with those of the best path below it
+// when this build or the processor lacks it; gives the path taken.
+FramePath frame_select_path(FramePath path);
 FramePath frame_selected_path();

@@ -1,10 +1,13 @@
 // Shared by the implementations of the frame steps (reference, fused, vector): the
 // checks that say which layers can be drawn, the per-frame values of the water phases,
-// and the per-pixel blend of the page.
+// the per-pixel blend of the page, and the kernel table compose_frame draws through.
 #pragma once
 #include <cstdint>
 
+#include "app/frame.h"
 #include "app/show.h"
+#include "core/vector.h"
+
 
 constexpr int32_t WATER_SIZE = 256;
 constexpr int32_t WATER_MASK = 255;
@@ -124,17 +127,35 @@ inline bool frame_refract_row_inside(const RefractTable& table, int32_t width, i
 // Screen row y's page row, or null when the page is missing or does not reach it.
 const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y);
 
-// The three implementations of the pixel work. The reference runs the steps one loop
-// each; the others run the background layer and the overlay in one pass over the rows.
-void frame_water_reference(const FrameView& view, WaterPhases phases);
-void frame_wrap_reference(const FrameView& view, int32_t first_row);
+// The pixel work of one path: the background layer with the page over it from page row
+// page_row (water mode with the phases, or the wrapping mode from background row
+// first_row), and the page alone over what the screen holds (motion_step), each on a
+// view frame_view accepted. Every path gives the same bytes.
+struct FrameKernels {
+    FramePath path;
+    void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row);
+    void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row);
+    void (*overlay)(const FrameView& view, int32_t page_row);
+};
+
+// The table of `path`, or of the best path below it when this build or the processor
+// lacks it.
+const FrameKernels& frame_kernels_for(FramePath path);
+// The picked table, the best path's until frame_select_path picks another.
+const FrameKernels& frame_kernels();
+
+// The implementations of the pixel work. The reference runs the steps one loop each;
+// the others run the background layer and the overlay in one pass over the rows.
+void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row);
+void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row);
 void frame_overlay_reference(const FrameView& view, int32_t page_row);
 
 void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row);
 void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row);
 void frame_overlay_fused(const FrameView& view, int32_t page_row);
 
-bool frame_vector_supported();
+#if OMBREL_X86_VECTOR
 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row);
 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row);
 void frame_overlay_vector(const FrameView& view, int32_t page_row);
+#endif

@@ -1,8 +1,9 @@
 // The frame steps one loop each, in the order and with the arithmetic they are defined
-// with. The fused and vector paths must give exactly these bytes.
+// with: the background layer, then motion step 5's overlay. The fused and vector paths
+// must give exactly these bytes.
 #include "app/frame_internal.h"
 
-void frame_water_reference(const FrameView& view, WaterPhases phases)
+void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row)
 {
     const int32_t width = view.width;
     const int32_t height = view.height;
@@ -37,9 +38,10 @@ void frame_water_reference(const FrameView& view, WaterPhases phases)
         const int32_t s = frame_wrap_index(n + d, pixels);
         screen[n] = view.background ? view.background[s] : 0;
     }
+    frame_overlay_reference(view, page_row);
 }
 
-void frame_wrap_reference(const FrameView& view, int32_t first_row)
+void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row)
 {
     const int32_t width = view.width;
     int32_t r = first_row;
@@ -50,6 +52,7 @@ void frame_wrap_reference(const FrameView& view, int32_t first_row)
         if (view.background && ++r == view.background_height)
             r = 0;
     }
+    frame_overlay_reference(view, page_row);
 }
 
 // Motion step 5. The start index p walks the page linearly from its row page_row;

@@ -1,23 +1,17 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values. Picked at run time; other processors take the portable
-// fused path.
+// of 16 neutral page values. The kernel table takes it on processors with AVX2; others
+// take the portable fused path.
+#include "app/frame_internal.h"
+
+#if OMBREL_X86_VECTOR
+#include <immintrin.h>
+
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_internal.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
 #define FRAME_AVX2 __attribute__((target("avx2")))
-
-bool frame_vector_supported()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 
 // Eight pixels under eight page values (the low 8 bytes of v): each of the four bytes
 // of a pixel gets v - 128 added with saturation (as two saturating steps, the positive
@@ -273,21 +267,5 @@ FRAME_AVX2 void frame_overlay_vector(const FrameView& view, int32_t page_row)
         if (const uint8_t* page = frame_page_row(view, page_row, y))
             frame_blend_run(view.screen + int64_t(y) * view.width, page, view.width);
 }
-
-#else
-
-bool frame_vector_supported() { return false; }
-
-void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row)
-{
-    frame_water_fused(view, phases, page_row);
-}
-
-void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)
-{
-    frame_wrap_fused(view, first_row, page_row);
-}
-
-void frame_overlay_vector(const FrameView& view, int32_t page_row) { frame_overlay_fused(view, page_row); }
 
 #endif

@@ -8,6 +8,7 @@
 #include "core/mem.h"
 
 const char* g_page_folder = "data";
+void (*g_page_load_failed)(const char* path) = nullptr;
 
 void page_path(const char* name, char* out, int32_t size)
 {
@@ -24,6 +25,16 @@ void page_show_loading()
         device_present(&g_device);
 }
 
+static Image* page_load(const char* name, int mode)
+{
+    char path[4096];
+    page_path(name, path, sizeof path);
+    Image* image = image_load(path, mode);
+    if (!image && g_page_load_failed)
+        g_page_load_failed(path);
+    return image;
+}
+
 void switch_page(int32_t page)
 {
     if (page < 0 || page >= PAGE_COUNT)
@@ -34,11 +45,8 @@ void switch_page(int32_t page)
     g_show.velocity = 0;
     show_release(g_show.background);
     show_release(g_show.page);
-    char path[4096];
-    page_path(entry.background, path, sizeof path);
-    g_show.background = image_load(path, IMAGE_SCREEN);
-    page_path(entry.page, path, sizeof path);
-    g_show.page = image_load(path, IMAGE_GREY);
+    g_show.background = page_load(entry.background, IMAGE_SCREEN);
+    g_show.page = page_load(entry.page, IMAGE_GREY);
     g_show.water_mode = entry.water_mode;
     g_show.menu_active = entry.menu_active;
     show_fit_background(g_show.background, g_show.water_mode);
@@ -49,7 +57,16 @@ void menu_choice(int32_t y)
 {
     if (g_show.menu_active == 0)
         return;
-    const int64_t row = (int64_t(y) - menu_top) / menu_row_height - menu_first_row;
-    if (row >= 0 && row < int64_t(sizeof MENU_PAGES / sizeof MENU_PAGES[0]))
+    const int32_t row = menu_row_at(y);
+    if (row >= 0)
+        switch_page(MENU_PAGES[row]);
+}
+
+void menu_key(int32_t key)
+{
+    if (g_show.menu_active == 0)
+        return;
+    const int32_t row = menu_row_of_key(key);
+    if (row >= 0)
         switch_page(MENU_PAGES[row]);
 }

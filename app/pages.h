@@ -1,8 +1,9 @@
 // The pages: the fixed page table (background and page picture, draw mode, menu),
 // the page switch that shows the loading band and loads a page's pictures, and the
-// cover's menu rows. Called by start-up and by the main loop's event handling.
+// cover's menu rows and keys. Called by start-up and by the main loop's event handling.
 #pragma once
 #include <cstdint>
+#include <iterator>
 
 struct PageEntry {
     const char* background;  // IMAGE_SCREEN, a name inside the data folder
@@ -23,6 +24,30 @@ constexpr int32_t menu_row_height = 18;
 constexpr int32_t menu_first_row = 6;
 // Page opened by each menu row, from the top.
 constexpr int32_t MENU_PAGES[] = {3, 0, 1, 2, 4};
+constexpr int32_t MENU_ROW_COUNT = int32_t(std::size(MENU_PAGES));
+
+// The cover's menu in client-area rows: row i covers menu_row_top(i) to
+// menu_row_top(i) + menu_row_height - 1 (110 to 127 for the first). The content builder
+// draws the labels there and the tests and scripts click there.
+constexpr int32_t menu_row_top(int32_t row) { return menu_top + (menu_first_row + row) * menu_row_height; }
+// The menu row under client row y, or -1.
+constexpr int32_t menu_row_at(int32_t y)
+{
+    const int64_t row = (int64_t(y) - menu_top) / menu_row_height - menu_first_row;
+    return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
+}
+
+// On the cover the digit keys 1 to 5 open the menu rows from the top, for a reader
+// without a pointer. A digit key's engine code is its character.
+constexpr int32_t MENU_FIRST_KEY = '1';
+constexpr int32_t menu_row_key(int32_t row) { return MENU_FIRST_KEY + row; }
+// The menu row that the engine key code `key` opens, or -1; a key with Shift or Ctrl
+// carries their flags and opens none.
+constexpr int32_t menu_row_of_key(int32_t key)
+{
+    const int64_t row = int64_t(key) - MENU_FIRST_KEY;
+    return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
+}
 
 // The loading band's rectangle on the screen.
 constexpr int32_t LOADING_X = 0;
@@ -33,6 +58,10 @@ constexpr int32_t LOADING_HEIGHT = 40;
 // Folder the pictures are read from: "data" for the program; the shot tool points it
 // elsewhere.
 extern const char* g_page_folder;
+// Told the path of each picture the page switch could not load, right after its decode
+// failed. Null in the program, which leaves such a layer out without a word; the shot
+// tool names the picture and the decoder's reason.
+extern void (*g_page_load_failed)(const char* path);
 
 // Writes folder/name into out (a buffer of `size` bytes), cut short if it does not fit.
 void page_path(const char* name, char* out, int32_t size);
@@ -44,3 +73,5 @@ void page_show_loading();
 // Pages outside 0 ... 5 are ignored.
 void switch_page(int32_t page);
 void menu_choice(int32_t y);
+// A key pressed on the cover: a menu row's key opens that row's page.
+void menu_key(int32_t key);

@@ -8,7 +8,8 @@
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/prop.h"
-#include "device/clock.h"
+#include "device/window.h"
+#include "device/window_pace.h"
 #include "image/font.h"
 #include "image/image.h"
 #include "sound/music.h"
@@ -20,21 +21,10 @@ Device g_device;
 static constexpr const char* WINDOW_TITLE = "Wellnote #1 (2006)";
 static constexpr int32_t FONT_COLUMNS = 16;
 static constexpr int32_t FONT_ROWS = 16;
-// Above this many frames in the last wall-clock second each frame sleeps a little.
-static constexpr int32_t PACING_FPS = 30;
-static constexpr uint32_t PACING_SLEEP_MS = 5;
 
-// Its bytes are not cleared.
 Image* program_new_height_map()
 {
-    auto* map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "new image"));
-    if (!map)
-        return nullptr;
-    map->width = g_device.screen_width;
-    map->height = g_device.screen_height;
-    map->pixels = static_cast<uint8_t*>(
-        mem_alloc(MEM_STORAGE, uint32_t(g_device.screen_width) * uint32_t(g_device.screen_height), "grayscale image"));
-    return map;
+    return image_new(g_device.screen_width, g_device.screen_height, 1, MEM_DYNAMIC);
 }
 
 static void program_banner()
@@ -58,7 +48,7 @@ static void program_closing()
     log_write("");
 }
 
-int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command)
+void program_begin(void* instance, void* prev_instance, const char* command_line, int32_t show_command)
 {
     g_device.instance = instance;
     g_device.prev_instance = prev_instance;
@@ -67,10 +57,21 @@ int program_entry(void* instance, void* prev_instance, const char* command_line,
     log_clear();
     program_banner();
     start_up();
-    main_loop();
+}
+
+void program_end()
+{
     shut_down();
     program_closing();
-    return 0;
+}
+
+int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command)
+{
+    program_begin(instance, prev_instance, command_line, show_command);
+    main_loop();
+    program_end();
+    // A run whose window could not be made was never seen: its exit status says so.
+    return g_window.opened ? 0 : 1;
 }
 
 void start_up()
@@ -94,26 +95,36 @@ void start_up()
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
     switch_page(default_page);
     motion_step();
-    music_open("data/music1.ogg");
+    music_open(MUSIC_TRACKS[0]);
+}
+
+// Every input since the last pass, oldest first, then the queue is empty again. Escape
+// on the cover ends the loop at once: what came after it is not handled.
+static ShowEventResult program_handle_events()
+{
+    ShowEventResult result = SHOW_EVENT_GO_ON;
+    for (int32_t i = 0; i < g_device.event_count && result == SHOW_EVENT_GO_ON; ++i)
+        result = show_handle_event(g_device.event[i]);
+    g_device.event_count = 0;
+    return result;
 }
 
 int32_t main_loop_pass()
 {
     device_pump();
-    if (g_device.event_count != 0) {
-        if (show_handle_event(*g_device.event) == SHOW_EVENT_QUIT)
-            return 0;
-        if (g_device.event_count != 0)
-            g_device.event_count -= 1;
-    }
+    if (program_handle_events() == SHOW_EVENT_QUIT)
+        return 0;
     if (g_device.exit_flag)
         return 0;
     if (g_show.key_velocity != 0)
         g_show.velocity = g_show.key_velocity;
-    compose_frame();
-    device_present(&g_device);
-    if (g_show.fps > PACING_FPS)
-        clock_sleep(PACING_SLEEP_MS);
+    // A minimised or hidden window shows nothing, so nothing is drawn; the loop still
+    // pumps, keeps the music going and sleeps to each frame's deadline.
+    if (window_visible()) {
+        compose_frame();
+        device_present(&g_device);
+    }
+    window_pace_wait();
     music_next_track();
     return 1;
 }

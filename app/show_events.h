@@ -1,5 +1,5 @@
-// The main loop's event table: what the one pending Event does to the scroll, the drag,
-// the scroll keys and the page. Called by the main loop once a frame while an event waits.
+// The main loop's event table: what an Event does to the scroll, the drag, the scroll
+// keys and the page. Called by the main loop for each queued Event, oldest first.
 #pragma once
 #include <cstdint>
 

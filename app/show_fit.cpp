@@ -1,49 +1,61 @@
 #include "app/show_fit.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/frame_internal.h"
 #include "app/program.h"
 #include "app/show.h"
-#include "core/mem.h"
 
 static bool show_fit_empty(const Image* image)
 {
     return !image->pixels || image->width <= 0 || image->height <= 0;
 }
 
-// A new picture of width x height pixels of `bytes` bytes each, or null.
-static Image* show_fit_new(int32_t width, int32_t height, int32_t bytes)
+// A width x height copy of `image` whose pixel (x, y) is the source pixel (x mod source
+// width, y mod source height): the source tiled from its top left. Null without memory.
+template <typename Pixel>
+static Image* show_fit_copy(const Image* image, int32_t width, int32_t height)
 {
-    const uint64_t size = uint64_t(width) * uint64_t(height) * uint64_t(bytes);
-    if (width <= 0 || height <= 0 || size > UINT32_MAX)
+    Image* fitted = image_new(width, height, sizeof(Pixel));
+    if (!fitted)
         return nullptr;
-    auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "fitted image"));
-    if (!image)
-        return nullptr;
-    image->width = width;
-    image->height = height;
-    image->pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, uint32_t(size), "fitted pixels"));
-    if (!image->pixels) {
-        mem_free(image);
-        return nullptr;
+    const auto* source = reinterpret_cast<const Pixel*>(image->pixels);
+    auto* target = reinterpret_cast<Pixel*>(fitted->pixels);
+    // Row by row in copies: the first row of each source row is its pixels repeated as
+    // many times as they fit, a shorter piece last; a row that repeats one above it is a
+    // copy of that row.
+    for (int32_t y = 0; y < height; ++y) {
+        Pixel* row = target + int64_t(y) * width;
+        if (y >= image->height) {
+            std::memcpy(row, target + int64_t(y % image->height) * width, size_t(width) * sizeof(Pixel));
+            continue;
+        }
+        const Pixel* from = source + int64_t(y) * image->width;
+        for (int32_t x = 0; x < width; x += image->width)
+            std::memcpy(row + x, from, size_t(std::min(image->width, width - x)) * sizeof(Pixel));
     }
-    return image;
+    return fitted;
 }
 
-// Replaces `image` by a width x height copy whose pixel (x, y) is the source pixel
-// (x mod source width, y mod source height): the source tiled from its top left.
+// Replaces `image` by its tiled copy; without memory for it the picture is left out.
 template <typename Pixel>
 static void show_fit_tile(Image*& image, int32_t width, int32_t height)
 {
-    Image* fitted = show_fit_new(width, height, sizeof(Pixel));
-    if (fitted) {
-        const auto* source = reinterpret_cast<const Pixel*>(image->pixels);
-        auto* target = reinterpret_cast<Pixel*>(fitted->pixels);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                target[int64_t(y) * width + x] = source[int64_t(y % image->height) * image->width + x % image->width];
-    }
+    Image* fitted = show_fit_copy<Pixel>(image, width, height);
     show_release(image);
     image = fitted;
+}
+
+// Replaces a picture that covers width x height by its top left width x height pixels,
+// the only ones read. Without memory for the copy the larger picture serves as it is.
+template <typename Pixel>
+static void show_fit_cut(Image*& image, int32_t width, int32_t height)
+{
+    if (Image* fitted = show_fit_copy<Pixel>(image, width, height)) {
+        show_release(image);
+        image = fitted;
+    }
 }
 
 void show_fit_water(Image*& water)
@@ -57,7 +69,9 @@ void show_fit_water(Image*& water)
 }
 
 // Water mode reads W x H pixels of row stride W; the wrapping mode reads the first W
-// pixels of each row and wraps at the picture's own height.
+// pixels of each row and wraps at the picture's own height. Water mode keeps no row it
+// never reads: a taller picture is cut to the screen's height, which leaves every frame
+// as it was.
 void show_fit_background(Image*& background, int32_t water_mode)
 {
     const int32_t width = g_device.screen_width;
@@ -69,8 +83,12 @@ void show_fit_background(Image*& background, int32_t water_mode)
     } else if (water_mode == 1) {
         if (background->width != width || background->height < height)
             show_fit_tile<uint32_t>(background, width, height);
+        else if (background->height > height)
+            show_fit_cut<uint32_t>(background, width, height);
     } else if (background->width < width) {
         show_fit_tile<uint32_t>(background, width, background->height);
+    } else if (background->width > width) {
+        show_fit_cut<uint32_t>(background, width, background->height);
     }
 }
 
@@ -87,16 +105,19 @@ void show_fit_page(Image*& page)
     }
     if (page->width == width)
         return;
-    Image* fitted = show_fit_new(width, page->height, 1);
+    Image* fitted = image_new(width, page->height, 1);
     if (fitted) {
+        // The columns kept: source columns first .. first + count - 1 go to target column
+        // first - offset onwards; the rest of each row is neutral.
         const int32_t offset = (width - page->width) / 2;
-        for (int32_t y = 0; y < page->height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t source = x - offset;
-                fitted->pixels[int64_t(y) * width + x] = source >= 0 && source < page->width
-                                                             ? page->pixels[int64_t(y) * page->width + source]
-                                                             : BLEND_NEUTRAL;
-            }
+        const int32_t first = std::max(0, -offset);
+        const int32_t target_first = std::max(0, offset);
+        const int32_t count = std::min(page->width - first, width - target_first);
+        for (int32_t y = 0; y < page->height; ++y) {
+            uint8_t* row = fitted->pixels + int64_t(y) * width;
+            std::memset(row, BLEND_NEUTRAL, size_t(width));
+            std::memcpy(row + target_first, page->pixels + int64_t(y) * page->width + first, size_t(count));
+        }
     }
     show_release(page);
     page = fitted;

@@ -1,20 +1,12 @@
 # What the Windows build adds to the shared one: libogg and Tremor cross-compiled from
-# Debian's sources, the icon of the window class (resource 101), and the zip a Windows
-# user unpacks and double-clicks (target wellnote_zip).
+# Debian's sources, the icon of the window class (resource 101), the zip a Windows user
+# unpacks and double-clicks (target wellnote_zip), and its end-to-end test under Wine
+# (CTest label wine).
 include(${CMAKE_CURRENT_LIST_DIR}/windows_deps.cmake)
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(OMBREL_ICON ${CMAKE_BINARY_DIR}/icon/wellnote.ico)
-add_custom_command(
-  OUTPUT ${OMBREL_ICON}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icon
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/windows/make_icon.py ${OMBREL_ICON}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/windows/make_icon.py
-  COMMENT "Drawing the program's icon")
-add_custom_target(wellnote_icon DEPENDS ${OMBREL_ICON})
-
-# The presentation's data comes from the native build, whose tools make it from content/.
-set(OMBREL_WINDOWS_DATA_DIR "" CACHE PATH "The data/ folder that goes beside wellnote.exe in the zip")
+# The presentation's data and the program's icon come from the native build, whose tools
+# make them; its `ombrel` tool makes the screens the Wine test compares with.
+set(OMBREL_NATIVE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build CACHE PATH "The native build whose data/ and icon/ the Windows build takes")
 
 # Test helpers that run under Wine beside the program (tests/windows/e2e.sh).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/windows/window_probe.cpp)
@@ -26,23 +18,27 @@ function(ombrel_windows_finish)
   if(NOT TARGET wellnote)
     return()
   endif()
-  add_dependencies(wellnote wellnote_icon)
-  target_include_directories(wellnote PRIVATE ${CMAKE_BINARY_DIR}/icon)
-
-  if(NOT OMBREL_WINDOWS_DATA_DIR)
-    return()
+  set(icon ${OMBREL_NATIVE_BUILD_DIR}/icon/wellnote.ico)
+  if(NOT EXISTS ${icon})
+    message(FATAL_ERROR "No ${icon}: build the native release first (scripts/build.sh)")
   endif()
+  target_include_directories(wellnote PRIVATE ${OMBREL_NATIVE_BUILD_DIR}/icon)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/app/wellnote.rc PROPERTIES OBJECT_DEPENDS ${icon})
+
   set(stage ${CMAKE_BINARY_DIR}/package/wellnote)
   set(zip ${CMAKE_BINARY_DIR}/wellnote.zip)
-  add_custom_target(wellnote_zip
+  add_custom_target(wellnote_zip ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/package ${zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wellnote> ${stage}/
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OMBREL_WINDOWS_DATA_DIR} ${stage}/data
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OMBREL_NATIVE_BUILD_DIR}/data ${stage}/data
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip wellnote
     DEPENDS wellnote
     COMMENT "Packing wellnote.zip: wellnote.exe and its data/"
     VERBATIM)
+  add_test(NAME wine.e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/e2e.sh ${CMAKE_BINARY_DIR}
+           ${OMBREL_NATIVE_BUILD_DIR}/data ${OMBREL_NATIVE_BUILD_DIR}/tools/ombrel)
+  set_tests_properties(wine.e2e PROPERTIES LABELS wine TIMEOUT 900)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ombrel_windows_finish)

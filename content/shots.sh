@@ -27,13 +27,31 @@ show_pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Wellnote #1 \(2006\)$' | head -1)
 sleep 1
 import -window "$window" -quality 85 "$out/cover.jpg"
-# client-area rows inside each menu row of the cover
-for entry in "119 intro" "137 water" "155 decoder" "173 sound" "191 about"; do
-  set -- $entry
-  xdotool mousemove --window "$window" 320 "$1" click 1
+# The cover's menu rows from the presentation itself, top to bottom, one picture each.
+names=(intro water decoder sound about)
+row=0
+"$build/tools/ombrel" menu >"$work/menu"
+while read -r top height _; do
+  set -- $((top + height / 2)) "${names[$row]}"
+  row=$((row + 1))
+  # A click and a key held for a moment, as a hand does.
+  xdotool mousemove --window "$window" 320 "$1" mousedown 1 sleep 0.1 mouseup 1
   sleep 1
   import -window "$window" -quality 85 "$out/$2.jpg"
-  xdotool key --window "$window" Escape
+  xdotool keydown --window "$window" Escape sleep 0.1 keyup --window "$window" Escape
   sleep 1
+done <"$work/menu"
+# Each page has a picture of its own: a lost click or key would show the cover or the
+# previous page again, close to a picture taken before (the water moves a little).
+shots=("$out"/*.jpg)
+for ((i = 0; i < ${#shots[@]}; i++)); do
+  for ((j = i + 1; j < ${#shots[@]}; j++)); do
+    # compare's status is 1 for pictures that differ, as these should.
+    distance=$( (compare -metric RMSE "${shots[i]}" "${shots[j]}" null: 2>&1 || true) | sed 's/.*(\(.*\))/\1/')
+    if awk -v d="$distance" 'BEGIN { exit !(d < 0.08) }'; then
+      echo "shots: $(basename "${shots[i]}") and $(basename "${shots[j]}") are alike ($distance)" >&2
+      exit 1
+    fi
+  done
 done
 echo "shots: $(ls "$out")"

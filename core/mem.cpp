@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file.h"
+
 static BlockHeader* dynamic_head = nullptr;
 static BlockHeader* storage_head = nullptr;
 
@@ -13,8 +15,9 @@ static constexpr const char* MARKER_STORAGE = "mem_storage";
 static bool mem_is_dynamic(int kind) { return kind == MEM_DYNAMIC; }
 
 // The marker holds the header's address at the platform's pointer width, little-endian
-// whatever the processor. A marker that cannot be written (read-only directory) is
-// skipped: the allocation itself has succeeded and the run goes on.
+// whatever the processor. A marker that cannot be written (read-only directory, or
+// anything but a regular file in its place: a link, a FIFO, a directory) is skipped:
+// the allocation itself has succeeded and the run goes on.
 static void mem_marker_write(const char* name, const BlockHeader* header)
 {
     unsigned char bytes[sizeof(void*)];
@@ -23,7 +26,7 @@ static void mem_marker_write(const char* name, const BlockHeader* header)
         byte = static_cast<unsigned char>(address & 0xFF);
         address >>= 8;
     }
-    if (FILE* file = std::fopen(name, "wb")) {
+    if (FILE* file = file_open(name, FILE_WRITE)) {
         std::fwrite(bytes, 1, sizeof bytes, file);
         std::fclose(file);
     }
@@ -68,7 +71,7 @@ void mem_free(void* address)
         mem_marker_write(marker, newer);
     } else {
         head = nullptr;
-        std::remove(marker);
+        file_remove(marker);
     }
     std::free(header);
 }
@@ -84,6 +87,12 @@ void mem_fill(void* destination, uint32_t count, int value)
         std::memcpy(out, &word, 4);
     for (uint32_t i = 0; i < count % 4; ++i)
         *out++ = byte;
+}
+
+void mem_markers_remove()
+{
+    file_remove(MARKER_DYNAMIC);
+    file_remove(MARKER_STORAGE);
 }
 
 BlockHeader* mem_dynamic_head() { return dynamic_head; }

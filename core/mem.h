@@ -20,6 +20,11 @@ void* mem_alloc(int kind, uint32_t size, const char* label);
 void mem_free(void* address);
 void mem_fill(void* destination, uint32_t count, int value);
 
+// Deletes both marker files, for a process that ends without releasing its blocks (a
+// signal that cannot wait for shutdown). Only regular files are deleted; safe to call
+// from a signal handler.
+void mem_markers_remove();
+
 // Newest block of each list, for tests and diagnostics.
 BlockHeader* mem_dynamic_head();
 BlockHeader* mem_storage_head();

@@ -30,12 +30,14 @@ void device_start(const char* title, Device* device)
     log_write("MAIN: set palette");
     screen_bitmap_info_fill(device->bitmap_info, device->screen_width, device->screen_height);
     device->event_count = 0;
-    device->event = static_cast<Event*>(mem_alloc(MEM_DYNAMIC, sizeof(Event), "current event"));
+    device->event_dropped = 0;
+    const uint32_t queue_bytes = static_cast<uint32_t>(DEVICE_EVENT_QUEUE_SIZE * sizeof(Event));
+    device->event = static_cast<Event*>(mem_alloc(MEM_DYNAMIC, queue_bytes, "event queue"));
     device->started = 1;
 }
 
 // The pointers are cleared with their blocks, so a stray message after stop finds no
-// slot to write and a stray repaint no screen to read.
+// queue to write and a stray repaint no screen to read.
 void device_stop(Device* device)
 {
     if (device->event)
@@ -51,9 +53,4 @@ void device_present(Device* device)
     if (!device->screen)
         return;
     window_ops->present(device->dc, device->screen_width, device->screen_height, device->screen, device->bitmap_info);
-}
-
-void device_message_box(const char* caption, const char* text)
-{
-    window_ops->message_box(caption, text);
 }

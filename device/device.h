@@ -1,6 +1,6 @@
-// The Device record and the one pending Event: the window, the screen buffer and the
-// input slot that the presentation sees. Key codes, event types and button flags are
-// the engine's own; every platform back end fills these same fields.
+// The Device record and its Events: the window, the screen buffer and the queue of
+// inputs that the presentation sees. Key codes, event types and button flags are the
+// engine's own; every platform back end fills these same fields.
 #pragma once
 #include <cstdint>
 
@@ -57,10 +57,17 @@ enum KeyCode : int32_t {
 };
 
 constexpr int DEVICE_BITMAP_INFO_SIZE = 8192;
+// Inputs the queue holds between two passes of the main loop.
+constexpr int32_t DEVICE_EVENT_QUEUE_SIZE = 256;
 
 struct Device {
+    // The queue: event[0] is the oldest input not yet handled, event[event_count - 1] the
+    // newest. The window procedure appends (event_post), the main loop handles them all
+    // in order and sets event_count to 0. A block of DEVICE_EVENT_QUEUE_SIZE Events from
+    // device start to device stop, null outside.
     int32_t event_count;
     Event* event;
+    int32_t event_dropped;  // inputs a full queue has dropped since device start
     int32_t screen_width;
     int32_t screen_height;
     uint32_t* screen;
@@ -76,7 +83,8 @@ struct Device {
 };
 
 // Start and stop: device_start opens the window (title null: the default title), then
-// makes the zeroed screen and the event slot; device_stop releases the slot and the screen.
+// makes the zeroed screen and the empty event queue; device_stop releases the queue and
+// the screen.
 void device_start(const char* title, Device* device);
 void device_stop(Device* device);
 // Draws the whole screen into the client area's top-left corner, pixel for pixel.
@@ -87,9 +95,9 @@ int32_t device_pump();
 // Asks for the window to be closed as if by the user; the next device_pump does it.
 // Safe to call from a signal handler or another thread.
 void device_request_close();
-// A message box with a caption and one line of text; waits until the user closes it.
-// Where no box can be shown the line goes to standard error.
-void device_message_box(const char* caption, const char* text);
+// True while a close request waits for the pump: a box that keeps the pump from running
+// gives way to it.
+bool device_close_requested();
 
 // The screen pixel 0xFF000000 | red << 16 | green << 8 | blue, each taken as its low 8 bits.
 uint32_t rgb_pack(int32_t red, int32_t green, int32_t blue);

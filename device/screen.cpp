@@ -3,12 +3,6 @@
 #include "core/mem.h"
 #include "device/device.h"
 
-uint32_t rgb_pack(int32_t red, int32_t green, int32_t blue)
-{
-    return 0xFF000000u | (static_cast<uint32_t>(red) & 0xFF) << 16 | (static_cast<uint32_t>(green) & 0xFF) << 8 |
-           (static_cast<uint32_t>(blue) & 0xFF);
-}
-
 static void screen_put_u16(uint8_t* at, uint32_t value)
 {
     at[0] = static_cast<uint8_t>(value);

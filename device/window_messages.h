@@ -17,6 +17,7 @@ constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
+constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
@@ -34,6 +35,11 @@ constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_XBUTTONDOWN = 0x020B;
 constexpr uint32_t WM_XBUTTONUP = 0x020C;
 constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
+
+// WM_SIZE's word parameter: how the window changed.
+constexpr uintptr_t SIZE_RESTORED = 0;
+constexpr uintptr_t SIZE_MINIMIZED = 1;
+constexpr uintptr_t SIZE_MAXIMIZED = 2;
 
 // Key-state flags of pointer messages.
 constexpr uintptr_t MK_LBUTTON = 0x0001;

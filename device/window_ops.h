@@ -1,8 +1,8 @@
-// The operations a window back end supplies: the platform's window class, window,
-// message queue, default handling, presentation, message box, tick counter and sleep.
-// Each back end (window_sdl.cpp, window_win32.cpp) defines window_platform_ops; the
-// platform-neutral device code calls only through window_ops, which tests may point at
-// a back end of their own.
+// The operations a window back end supplies (window class, window, message queue, default
+// handling, presentation, message box, refresh rate, clock), filled by name in
+// window_platform_ops by window_sdl.cpp, window_win32.cpp or window_web.cpp. Device code
+// calls through window_ops, which tests may point at a back end of their own; an empty
+// entry's default is applied below.
 #pragma once
 #include <cstdint>
 
@@ -12,41 +12,78 @@
 // window procedure of its own (CALLBACK) that passes the four arguments on.
 using WindowCallback = intptr_t (*)(void* window, uint32_t message, uintptr_t w, intptr_t l);
 
+// The client area the presentation sees is always the screen's size: a back end that
+// shows the screen enlarged maps every pointer position back to the screen pixel under
+// it (window_scale_to_screen) before window_proc is given the message, and keeps its
+// own keys (full screen) from it.
 struct WindowOps {
-    // Registers the window class; every message of its windows goes to the callback.
+    // Required. Registers the window class; every message of its windows goes to the
+    // callback. The first call a back end gets: it starts its platform here.
     void (*register_class)(const char* class_name, uint32_t class_style, WindowCallback callback, void* instance,
                            int icon_resource);
-    // Creates a top-level window at screen position (x, y) whose client area is
+    // Required. Creates a top-level window at screen position (x, y) whose client area is
     // client_width × client_height; the back end works out the outer size. Creation
-    // messages (WM_CREATE, WM_SIZE) reach the callback before it returns.
+    // messages (WM_CREATE, WM_SIZE) reach the callback before it returns. Null on failure.
     void* (*create_window)(const char* class_name, const char* title, uint32_t style, int32_t x, int32_t y,
                            int32_t client_width, int32_t client_height, void* instance);
-    void (*show_window)(void* window, int32_t show_command);
-    // Sends WM_PAINT to the callback at once.
-    void (*update_window)(void* window);
-    // The drawing context of the window's client area, handed to present.
-    void* (*get_dc)(void* window);
-    // 1 when a message waits (not taken), else 0.
+    // Empty: nothing to do, the window is visible once created.
+    void (*show_window)(void* window, int32_t show_command) = nullptr;
+    // Has WM_PAINT handled at once. Empty: window_proc is given WM_PAINT directly.
+    void (*update_window)(void* window) = nullptr;
+    // The drawing context of the window's client area, handed to present. Empty: the
+    // window itself.
+    void* (*get_dc)(void* window) = nullptr;
+    // Required. 1 when a message waits (not taken), else 0.
     int32_t (*peek_message)();
-    // Takes the next message: 0 when it is WM_QUIT, else 1.
+    // Required. Takes the next message: 0 when it is WM_QUIT, else 1.
     int32_t (*get_message)(WindowMessage* message);
-    // Translates the message and hands it to its window's callback.
+    // Required. Translates the message and hands it to its window's callback.
     void (*dispatch_message)(const WindowMessage* message);
-    // Queues WM_QUIT behind the waiting messages.
+    // Required. Queues WM_QUIT behind the waiting messages.
     void (*post_quit)(int32_t exit_code);
-    void (*screen_to_client)(void* window, int32_t* x, int32_t* y);
-    // The platform's own handling of a message; WM_CLOSE destroys the window, which
-    // sends WM_DESTROY to the callback.
+    // Turns a desktop position into a client position, in screen pixels as the pointer
+    // messages carry them. Empty: the two are the same, the client area lies at the
+    // desktop's origin.
+    void (*screen_to_client)(void* window, int32_t* x, int32_t* y) = nullptr;
+    // Required. The platform's own handling of a message; WM_CLOSE destroys the window,
+    // which sends WM_DESTROY to the callback.
     intptr_t (*default_proc)(void* window, uint32_t message, uintptr_t w, intptr_t l);
-    void (*begin_paint)(void* window);
-    void (*end_paint)(void* window);
-    // Draws width × height top-down 32-bit pixels at the client area's top-left corner;
-    // bitmap_info describes them as a BITMAPINFO. A null dc draws nothing.
+    // Bracket a repaint. Empty: nothing to do.
+    void (*begin_paint)(void* window) = nullptr;
+    void (*end_paint)(void* window) = nullptr;
+    // Required. Draws width × height top-down 32-bit pixels, bitmap_info describing them
+    // as a BITMAPINFO, at the largest whole scale that fits the client area, centred on
+    // black (window_scale_picture): pixel for pixel at its top-left corner when the client
+    // area has the screen's size. A null dc draws nothing.
     void (*present)(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void* bitmap_info);
-    void (*message_box)(const char* caption, const char* text);
+    // The platform's message box, installed as the program's box (core/message_box.h)
+    // when the window is created. Empty: the line goes to standard error.
+    void (*message_box)(const char* caption, const char* text) = nullptr;
+    // The refresh rate of the display the window is on, in frames a second; 0 when the
+    // platform does not tell. Empty, or 0: WINDOW_REFRESH_DEFAULT.
+    int32_t (*refresh_rate)(void* window) = nullptr;
+    // Required. The millisecond tick counter and a millisecond sleep.
     uint32_t (*ticks)();
     void (*sleep)(uint32_t milliseconds);
 };
 
+// True when every required entry is set; each back end asserts it of its table.
+constexpr bool window_ops_complete(const WindowOps& ops)
+{
+    return ops.register_class && ops.create_window && ops.peek_message && ops.get_message && ops.dispatch_message &&
+           ops.post_quit && ops.default_proc && ops.present && ops.ticks && ops.sleep;
+}
+
+constexpr int32_t WINDOW_REFRESH_DEFAULT = 60;
+
 extern const WindowOps window_platform_ops;
 extern const WindowOps* window_ops;
+
+// The entries that may be empty, each with its default applied.
+void window_ops_show(void* window, int32_t show_command);
+void window_ops_update(void* window);
+void* window_ops_get_dc(void* window);
+void window_ops_screen_to_client(void* window, int32_t* x, int32_t* y);
+void window_ops_begin_paint(void* window);
+void window_ops_end_paint(void* window);
+int32_t window_ops_refresh_rate(void* window);

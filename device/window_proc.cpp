@@ -1,23 +1,44 @@
+#include <algorithm>
+
 #include "device/window.h"
 #include "device/window_ops.h"
 
-WindowState g_window;
+// A full queue makes room for one more input: it drops its oldest pointer move, the
+// input that matters least (a drag goes by its latest position), or its oldest input
+// when it holds no move. The others keep their order.
+static void event_queue_drop(Device* device)
+{
+    Event* queue = device->event;
+    const int32_t count = device->event_count;
+    int32_t victim = 0;
+    while (victim < count && queue[victim].type != EVENT_MOUSE_MOVE)
+        ++victim;
+    if (victim == count)
+        victim = 0;
+    std::copy(queue + victim + 1, queue + count, queue + victim);
+    device->event_count = count - 1;
+    ++device->event_dropped;
+}
 
 void event_post(int32_t type, int32_t x, int32_t y, int32_t buttons, int32_t key, int32_t extra, Device* device)
 {
     if (x >= device->screen_width || y >= device->screen_height || x < 0 || y < 0)
         return;
-    // The slot exists only between device start and device stop.
-    Event* event = device->event;
-    if (!event)
+    // The queue exists only between device start and device stop.
+    Event* queue = device->event;
+    if (!queue)
         return;
-    device->event_count = 1;
-    event->x = x;
-    event->y = y;
-    event->buttons = buttons;
-    event->key = key;
-    event->extra = extra;
-    event->type = type;
+    const Event event{type, x, y, buttons, key, extra};
+    // Merging moves loses nothing: a drag goes by the latest position alone.
+    const int32_t count = device->event_count;
+    if (type == EVENT_MOUSE_MOVE && count > 0 && queue[count - 1].type == EVENT_MOUSE_MOVE &&
+        queue[count - 1].buttons == buttons) {
+        queue[count - 1] = event;
+        return;
+    }
+    if (count == DEVICE_EVENT_QUEUE_SIZE)
+        event_queue_drop(device);
+    queue[device->event_count++] = event;
 }
 
 static int32_t window_position_x(intptr_t l) { return static_cast<uint16_t>(l & 0xFFFF); }
@@ -65,7 +86,7 @@ static void window_wheel(void* window, Device* device, uintptr_t w, intptr_t l)
 {
     int32_t x = window_position_x(l);
     int32_t y = window_position_y(l);
-    window_ops->screen_to_client(window, &x, &y);
+    window_ops_screen_to_client(window, &x, &y);
     if (x < 0)
         x = 0;
     if (y < 0)
@@ -90,11 +111,16 @@ intptr_t window_proc(void* window, uint32_t message, uintptr_t w, intptr_t l)
         g_window.handle = nullptr;
         window_ops->post_quit(0);
         return 0;
-    case WM_PAINT:
+    case WM_SHOWWINDOW:
+        g_window.hidden = w == 0;
+        break;
     case WM_SIZE:
-        window_ops->begin_paint(window);
+        g_window.minimised = w == SIZE_MINIMIZED;
+        [[fallthrough]];
+    case WM_PAINT:
+        window_ops_begin_paint(window);
         device_present(device);
-        window_ops->end_paint(window);
+        window_ops_end_paint(window);
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:

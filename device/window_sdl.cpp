@@ -1,13 +1,17 @@
 // The SDL2 window back end: one SDL window whose events are translated into the
 // Windows messages that window_proc takes, a queue that stands for the thread's message
-// queue, and presentation through the window surface, copied as it is.
+// queue, and presentation through the window surface, copied as it is or enlarged by
+// pixel repetition. F11 and Alt+Enter toggle full screen here.
 #include <cstdio>
 #include <cstring>
 
 #include <SDL.h>
 
+#include "device/window_enlarge.h"
+#include "device/window_icon.h"
 #include "device/window_ops.h"
-#include "device/window_sdl_icon.h"
+#include "device/window_scale.h"
+#include "device/window_sdl_box.h"
 #include "device/window_sdl_input.h"
 
 namespace {
@@ -20,6 +24,11 @@ struct SdlBackend {
     WindowCallback callback = nullptr;
     SDL_Window* window = nullptr;     // null once destroyed
     SDL_Surface* surface = nullptr;   // the window surface; fetched again after a size change
+    bool whole_update = true;         // the black around the picture is due on screen too
+    bool fullscreen = false;
+    SDL_Rect windowed = {};           // the window's place and size before full screen
+    SDL_Keycode fullscreen_key = 0;   // the full-screen key held down, whose release is ours too
+    bool no_display = false;          // video could not start, or only where nothing is seen
     WindowMessage queue[SDL_QUEUE_SIZE] = {};
     int queue_first = 0;
     int queue_count = 0;
@@ -35,18 +44,61 @@ void sdl_queue_push(const WindowMessage& message)
     ++sdl.queue_count;
 }
 
-// 8-bit Windows-1251 text as SDL's UTF-8; null when it cannot be converted. SDL_free it.
-char* sdl_utf8(const char* text)
-{
-    return SDL_iconv_string("UTF-8", "WINDOWS-1251", text, SDL_strlen(text) + 1);
-}
-
 SdlInputState sdl_input_state()
 {
     SdlInputState state{sdl.window, 0, 0, SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr)};
-    if (sdl.window)
+    if (sdl.window) {
         SDL_GetWindowPosition(sdl.window, &state.window_x, &state.window_y);
+        SDL_GetWindowSize(sdl.window, &state.area_width, &state.area_height);
+        state.picture = window_scale_picture(g_window.width, g_window.height, state.area_width, state.area_height);
+    }
     return state;
+}
+
+// Full screen is the window without its border over the whole display, where the screen
+// shows at the largest whole scale that fits; it asks nothing of a window manager, and
+// one that knows full screen takes such a window for one. Leaving gives the window its
+// border, place and size again.
+void sdl_toggle_fullscreen()
+{
+    if (!sdl.fullscreen) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl.window), &display) != 0) {
+            std::fprintf(stderr, "video: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
+        SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
+        SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+        SDL_SetWindowPosition(sdl.window, display.x, display.y);
+        SDL_SetWindowSize(sdl.window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
+        SDL_SetWindowSize(sdl.window, sdl.windowed.w, sdl.windowed.h);
+        SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
+    }
+    sdl.fullscreen = !sdl.fullscreen;
+    sdl.surface = nullptr;
+}
+
+// F11 and Alt+Enter toggle on the press, auto-repeats aside; the release of the key
+// that toggled is taken as well, whatever modifiers are held by then.
+bool sdl_fullscreen_key(const SDL_Event& event)
+{
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
+        return false;
+    const SDL_KeyboardEvent& key = event.key;
+    if (key.type == SDL_KEYUP && sdl.fullscreen_key != 0 && key.keysym.sym == sdl.fullscreen_key) {
+        sdl.fullscreen_key = 0;
+        return true;
+    }
+    if (!window_sdl_fullscreen_key(key))
+        return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat && sdl.window) {
+        sdl.fullscreen_key = key.keysym.sym;
+        sdl_toggle_fullscreen();
+    }
+    return true;
 }
 
 // Moves SDL events into the queue until one message waits or SDL has none left.
@@ -56,6 +108,10 @@ void sdl_poll()
     while (sdl.queue_count == 0 && SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             sdl.surface = nullptr;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            sdl.whole_update = true;
+        if (sdl_fullscreen_key(event))
+            continue;
         WindowMessage message;
         if (window_sdl_translate(event, sdl_input_state(), &message))
             sdl_queue_push(message);
@@ -70,14 +126,28 @@ void sdl_register_class(const char* class_name, uint32_t, WindowCallback callbac
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", class_name, 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    sdl.no_display = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        sdl.no_display = true;
+        return;
+    }
+    // Without a display SDL falls back to a driver that shows nothing, and the run would go
+    // on unseen: that is refused unless SDL_VIDEODRIVER asks for such a driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (unseen && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "video: no display to show the window on (DISPLAY is \"%s\"); SDL_VIDEODRIVER=%s runs "
+                             "without one\n", SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.no_display = true;
+    }
 }
 
 void sdl_set_icon()
 {
     static uint32_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
-    window_sdl_icon_pixels(pixels);
+    window_icon_pixels(pixels);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
                                                            WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon)
@@ -91,7 +161,10 @@ void sdl_set_icon()
 void* sdl_create_window(const char*, const char* title, uint32_t, int32_t x, int32_t y, int32_t client_width,
                         int32_t client_height, void*)
 {
-    char* utf8 = sdl_utf8(title);
+    // SDL would start its video again, on the first driver it finds, to make the window.
+    if (sdl.no_display)
+        return nullptr;
+    char* utf8 = window_sdl_utf8(title);
     sdl.window = SDL_CreateWindow(utf8 ? utf8 : title, x, y, client_width, client_height, SDL_WINDOW_HIDDEN);
     SDL_free(utf8);
     if (!sdl.window) {
@@ -108,12 +181,6 @@ void sdl_show_window(void* window, int32_t)
 {
     if (window && window == sdl.window)
         SDL_ShowWindow(sdl.window);
-}
-
-void sdl_update_window(void* window)
-{
-    if (window && window == sdl.window)
-        sdl.callback(window, WM_PAINT, 0, 0);
 }
 
 // The drawing context names the back end, not the window, so a present after the
@@ -154,11 +221,10 @@ void sdl_screen_to_client(void* window, int32_t* x, int32_t* y)
 {
     if (!window || window != sdl.window)
         return;
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdl.window, &left, &top);
-    *x -= left;
-    *y -= top;
+    const SdlInputState state = sdl_input_state();
+    *x -= state.window_x;
+    *y -= state.window_y;
+    window_scale_to_screen(state.picture, state.area_width, state.area_height, x, y);
 }
 
 void sdl_destroy_window(void* window)
@@ -166,6 +232,7 @@ void sdl_destroy_window(void* window)
     SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
     sdl.surface = nullptr;
+    sdl.fullscreen = false;
     sdl.callback(window, WM_DESTROY, 0, 0);
 }
 
@@ -179,52 +246,101 @@ intptr_t sdl_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t)
     return 0;
 }
 
-void sdl_paint(void*) {}
-
-// The screen already has the XRGB8888 layout of an X11 window surface of depth 24: one
-// copy when the rows are as long as the surface's, a copy per row otherwise, and SDL's
-// conversion for any other surface format.
-void sdl_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void*)
+// The screen as it is into the surface at (x, y), clipped to it: one copy when the rows
+// are as long as the surface's, a copy per row otherwise, and SDL's conversion for a
+// surface format other than the screen's XRGB8888 (an X11 window surface of depth 24).
+void sdl_copy(SDL_Surface* surface, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels)
 {
-    if (!dc || !pixels || width <= 0 || height <= 0 || !sdl.window)
-        return;
-    if (!sdl.surface)
-        sdl.surface = SDL_GetWindowSurface(sdl.window);
-    SDL_Surface* surface = sdl.surface;
-    if (!surface)
-        return;
-    const int32_t copy_width = width < surface->w ? width : surface->w;
-    const int32_t copy_height = height < surface->h ? height : surface->h;
+    const int32_t copy_width = width < surface->w - x ? width : surface->w - x;
+    const int32_t copy_height = height < surface->h - y ? height : surface->h - y;
     const size_t row_bytes = static_cast<size_t>(copy_width) * 4;
     const size_t source_pitch = static_cast<size_t>(width) * 4;
+    const size_t pitch = static_cast<size_t>(surface->pitch);
     const uint32_t format = surface->format->format;
-    auto* destination = static_cast<uint8_t*>(surface->pixels);
+    auto* destination = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * pitch +
+                        static_cast<size_t>(x) * surface->format->BytesPerPixel;
     const auto* source = reinterpret_cast<const uint8_t*>(pixels);
     if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        if (static_cast<size_t>(surface->pitch) == source_pitch && copy_width == width) {
+        if (pitch == source_pitch && copy_width == width) {
             std::memcpy(destination, source, source_pitch * static_cast<size_t>(copy_height));
         } else {
             for (int32_t row = 0; row < copy_height; ++row)
-                std::memcpy(destination + static_cast<size_t>(row) * static_cast<size_t>(surface->pitch),
+                std::memcpy(destination + static_cast<size_t>(row) * pitch,
                             source + static_cast<size_t>(row) * source_pitch, row_bytes);
         }
     } else {
         SDL_ConvertPixels(copy_width, copy_height, SDL_PIXELFORMAT_XRGB8888, source, static_cast<int>(source_pitch),
                           format, destination, surface->pitch);
     }
-    SDL_UpdateWindowSurface(sdl.window);
 }
 
-// The line also goes to standard error, where it is seen when no box can be shown.
-void sdl_message_box(const char* caption, const char* text)
+// The screen enlarged into the picture's rectangle: our own pixel repetition into an
+// XRGB8888 surface, measured faster than SDL's scaled blit (bench/device), which serves
+// the other surface formats.
+void sdl_enlarge(SDL_Surface* surface, const WindowPicture& picture, int32_t width, int32_t height,
+                 const uint32_t* pixels)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    char* caption_utf8 = sdl_utf8(caption);
-    char* text_utf8 = sdl_utf8(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption_utf8 ? caption_utf8 : caption,
-                             text_utf8 ? text_utf8 : text, nullptr);
-    SDL_free(text_utf8);
-    SDL_free(caption_utf8);
+    const uint32_t format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        auto* destination = static_cast<uint8_t*>(surface->pixels) +
+                            static_cast<size_t>(picture.y) * static_cast<size_t>(surface->pitch) +
+                            static_cast<size_t>(picture.x) * 4;
+        window_enlarge(pixels, width, height, picture.scale, destination, static_cast<size_t>(surface->pitch));
+        return;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                             width * 4, SDL_PIXELFORMAT_XRGB8888);
+    if (!source)
+        return;
+    SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_FreeSurface(source);
+}
+
+// A surface fetched anew is cleared once, which gives the black around a picture that
+// does not fill it; each present then writes and sends the picture alone, and the whole
+// surface only after a fetch or an exposure.
+void sdl_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void*)
+{
+    if (!dc || !pixels || width <= 0 || height <= 0 || !sdl.window)
+        return;
+    if (!sdl.surface) {
+        sdl.surface = SDL_GetWindowSurface(sdl.window);
+        if (sdl.surface)
+            SDL_FillRect(sdl.surface, nullptr, 0);
+        sdl.whole_update = true;
+    }
+    SDL_Surface* surface = sdl.surface;
+    if (!surface)
+        return;
+    const WindowPicture picture = window_scale_picture(width, height, surface->w, surface->h);
+    if (picture.scale == 1)
+        sdl_copy(surface, picture.x, picture.y, width, height, pixels);
+    else
+        sdl_enlarge(surface, picture, width, height, pixels);
+    const SDL_Rect placed{picture.x, picture.y, picture.width, picture.height};
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect shown{};
+    SDL_IntersectRect(&placed, &whole, &shown);
+    if (sdl.whole_update)
+        SDL_UpdateWindowSurface(sdl.window);
+    else
+        SDL_UpdateWindowSurfaceRects(sdl.window, &shown, 1);
+    sdl.whole_update = false;
+}
+
+// The mode of the display the window is on, else the display's current mode.
+int32_t sdl_refresh_rate(void* window)
+{
+    if (!window || window != sdl.window)
+        return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    const int display = SDL_GetWindowDisplayIndex(sdl.window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+        return mode.refresh_rate;
+    return 0;
 }
 
 uint32_t sdl_ticks() { return SDL_GetTicks(); }
@@ -233,9 +349,23 @@ void sdl_sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 }  // namespace
 
-const WindowOps window_platform_ops = {
-    sdl_register_class, sdl_create_window, sdl_show_window,   sdl_update_window,  sdl_get_dc,
-    sdl_peek_message,   sdl_get_message,   sdl_dispatch_message, sdl_post_quit,   sdl_screen_to_client,
-    sdl_default_proc,   sdl_paint,         sdl_paint,         sdl_present,        sdl_message_box,
-    sdl_ticks,          sdl_sleep,
+// The empty entries take the shared defaults: a repaint needs no bracket here, and the
+// paint request of update_window goes straight to the window procedure.
+constexpr WindowOps window_platform_ops = {
+    .register_class = sdl_register_class,
+    .create_window = sdl_create_window,
+    .show_window = sdl_show_window,
+    .get_dc = sdl_get_dc,
+    .peek_message = sdl_peek_message,
+    .get_message = sdl_get_message,
+    .dispatch_message = sdl_dispatch_message,
+    .post_quit = sdl_post_quit,
+    .screen_to_client = sdl_screen_to_client,
+    .default_proc = sdl_default_proc,
+    .present = sdl_present,
+    .message_box = window_sdl_message_box,
+    .refresh_rate = sdl_refresh_rate,
+    .ticks = sdl_ticks,
+    .sleep = sdl_sleep,
 };
+static_assert(window_ops_complete(window_platform_ops));

@@ -129,6 +129,13 @@ int32_t window_sdl_clamp16(double value)
     return static_cast<int32_t>(std::lround(value));
 }
 
+// A client position in window pixels as the packed position of the screen pixel under it.
+intptr_t window_sdl_screen_position(const SdlInputState& state, int32_t x, int32_t y)
+{
+    window_scale_to_screen(state.picture, state.area_width, state.area_height, &x, &y);
+    return window_pack_position(x, y);
+}
+
 }  // namespace
 
 uint8_t window_sdl_virtual_key(const SDL_Keysym& key)
@@ -223,7 +230,7 @@ static bool window_sdl_button(const SDL_MouseButtonEvent& button, const SdlInput
     else
         buttons &= ~SDL_BUTTON(button.button);
     const uintptr_t w = window_sdl_key_state(buttons, state.modifiers) | extra_word;
-    *out = {state.window, message, w, window_pack_position(button.x, button.y)};
+    *out = {state.window, message, w, window_sdl_screen_position(state, button.x, button.y)};
     return true;
 }
 
@@ -255,7 +262,19 @@ static bool window_sdl_window_event(const SDL_WindowEvent& window, const SdlInpu
         *out = {state.window, WM_PAINT, 0, 0};
         return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        *out = {state.window, WM_SIZE, 0, window_pack_position(window.data1, window.data2)};
+        *out = {state.window, WM_SIZE, SIZE_RESTORED, window_pack_position(window.data1, window.data2)};
+        return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        *out = {state.window, WM_SIZE, SIZE_MINIMIZED, 0};
+        return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        *out = {state.window, WM_SIZE, window.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                window_pack_position(state.area_width, state.area_height)};
+        return true;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_HIDDEN:
+        *out = {state.window, WM_SHOWWINDOW, window.event == SDL_WINDOWEVENT_SHOWN ? 1u : 0u, 0};
         return true;
     default:
         return false;
@@ -270,7 +289,7 @@ bool window_sdl_translate(const SDL_Event& event, const SdlInputState& state, Wi
         return window_sdl_key(event.key, state, out);
     case SDL_MOUSEMOTION:
         *out = {state.window, WM_MOUSEMOVE, window_sdl_key_state(event.motion.state, state.modifiers),
-                  window_pack_position(event.motion.x, event.motion.y)};
+                window_sdl_screen_position(state, event.motion.x, event.motion.y)};
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -285,4 +304,10 @@ bool window_sdl_translate(const SDL_Event& event, const SdlInputState& state, Wi
     default:
         return false;
     }
+}
+
+bool window_sdl_fullscreen_key(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode code = key.keysym.sym;
+    return code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }

@@ -1,19 +1,25 @@
 // The SDL back end's input translation: each SDL event becomes the window message the
 // Windows platform would have sent for the same input (virtual-key codes, key-state
-// words, client and screen positions, wheel turns of 120 a notch). Pure functions of
+// words, client and desktop positions, wheel turns of 120 a notch). Pure functions of
 // the event and the state given, so tests feed them synthesized events.
 #pragma once
 #include <SDL.h>
 
 #include "device/window.h"
+#include "device/window_scale.h"
 
 // What the translation needs beyond the event itself.
 struct SdlInputState {
     void* window;          // handle carried by every message
-    int32_t window_x;      // screen position of the client area's top-left corner
+    int32_t window_x;      // desktop position of the client area's top-left corner
     int32_t window_y;
     SDL_Keymod modifiers;  // keyboard modifiers held now
     uint32_t buttons;      // SDL button mask held now
+    // The client area's size in window pixels and where the screen lies in it; pointer
+    // positions are mapped back through them. The defaults map every position to itself.
+    int32_t area_width = 0;
+    int32_t area_height = 0;
+    WindowPicture picture = {0, 0, 0, 0, 1};
 };
 
 // The virtual-key code of a key, 0 when the platform has none for it. Keypad keys give
@@ -24,5 +30,10 @@ uint8_t window_sdl_virtual_key(const SDL_Keysym& key);
 uintptr_t window_sdl_key_state(uint32_t buttons, SDL_Keymod modifiers);
 
 // Writes the message for one event into out; false, with out untouched, for an event
-// that has no Windows counterpart.
+// that has no Windows counterpart. Button and motion positions come out in screen
+// pixels; the wheel's is a desktop position, which screen_to_client maps.
 bool window_sdl_translate(const SDL_Event& event, const SdlInputState& state, WindowMessage* out);
+
+// True for the keys the back end keeps for itself, F11 and Alt+Enter, pressed or
+// released: they toggle full screen and reach the window procedure as nothing.
+bool window_sdl_fullscreen_key(const SDL_KeyboardEvent& key);

@@ -1,11 +1,13 @@
 // The Image picture record shared by every drawing module, and the picture services:
-// image_load decodes a JPEG file into one of three pixel formats, image_free releases a
-// picture, image_blit draws an RGB picture scaled into a rectangle of the screen.
+// image_new makes an empty picture, image_load decodes a JPEG file into one of three pixel
+// formats, image_free releases a picture, image_blit draws an RGB picture scaled into a
+// rectangle of the screen.
 // The record carries no format tag: whoever asked for the picture knows whether it is
 // RGB, grey or screen format. Main thread only (the decoder is a single instance).
 #pragma once
 #include <cstdint>
 
+#include "core/mem.h"
 #include "device/device.h"
 
 enum ImageMode { IMAGE_RGB = 0, IMAGE_GREY = 1, IMAGE_SCREEN = 2 };
@@ -16,10 +18,17 @@ struct Image {
     uint8_t* pixels;  // rows from the top, no gap between rows
 };
 
+// A picture of width x height pixels of bytes_per_pixel bytes each, its bytes not cleared:
+// the record from tracked memory of `record_kind`, the pixel block from MEM_STORAGE. Null
+// when a size is not positive, the block would not fit a 32-bit byte count, or memory runs
+// out (nothing is then left allocated).
+Image* image_new(int32_t width, int32_t height, int32_t bytes_per_pixel, MemKind record_kind = MEM_STORAGE);
+
 // Decodes the JPEG file at `path`. Mode IMAGE_RGB (and any unknown value): R, G, B;
 // IMAGE_GREY: one byte a pixel, (R + G + B) / 3; IMAGE_SCREEN: B, G, R, 0xFF (the screen
 // pixel as a little-endian word). A grey file gives R = G = B.
-// Null when the file cannot be opened, its headers are refused, or memory runs out.
+// Null when the file cannot be opened or is not a regular file, its headers are refused,
+// its scan data is too short for its frame, or memory runs out.
 Image* image_load(const char* path, int mode);
 
 // Releases the pixel block (when there is one) and then the record. Null does nothing.

@@ -29,6 +29,9 @@ enum JpegError : int32_t {
     JPEG_ERROR_HUFFMAN_ID,     // a Huffman table id above 3
     JPEG_ERROR_HUFFMAN_COUNT,  // a Huffman table with more than 256 codes
     JPEG_ERROR_NO_FRAME,       // a scan header before any frame header
+    JPEG_ERROR_DIRECTORY,      // the path names a directory
+    JPEG_ERROR_NOT_FILE,       // the path names a FIFO, a device or another non-regular file
+    JPEG_ERROR_SCAN_DATA,      // the scan's data is too short to hold the frame's blocks
     JPEG_ERROR_COUNT
 };
 
@@ -77,6 +80,19 @@ extern JpegDecoder g_jpeg;
 
 const char* jpeg_error_text(JpegError error);
 
+// Every block of a scan takes at least two bits of its data: a DC code and either an end
+// of block or 63 AC codes, every code at least one bit long. A scan of D bytes from the
+// end of its header to the end of the file therefore holds at most 4 D blocks; a frame
+// that claims more is refused before its decode block is allocated, so a short file
+// costs no more time and memory than it could hold. Every complete picture passes.
+constexpr int64_t JPEG_BLOCKS_PER_DATA_BYTE = 4;
+// The blocks the MCU walk decodes for the frame in `frame`: every MCU in full, edge
+// MCUs included; a lone component has one block an MCU.
+int64_t jpeg_scan_blocks(const JpegDecoder& frame);
+// True when `data_bytes` bytes can hold `blocks` blocks; a stream of unknown length
+// (data_bytes below 0, a stream that cannot seek) is not bounded.
+bool jpeg_data_holds(int64_t blocks, int64_t data_bytes);
+
 // Clears g_jpeg and takes `stream` (positioned at the file's first byte) as its input.
 // 0 when the read buffer cannot be allocated. jpeg_end releases the buffer; the caller
 // closes the stream.
@@ -102,13 +118,12 @@ void jpeg_idct(int32_t* block);
 // The whole decode of a stream: the decode block (MEM_STORAGE, "jpeg data", width *
 // height * 3 bytes, R, G, B for three components, grey in the first width * height bytes
 // for one), or null with g_jpeg.error set. g_jpeg keeps the frame's size and component
-// count. The stream is left open.
+// count. The stream is left open; a frame its scan data cannot hold is refused
+// (JPEG_BLOCKS_PER_DATA_BYTE).
 uint8_t* jpeg_decode_stream(FILE* stream);
-// The same for the file at `path`, which it opens and closes.
+// Opens the picture file at `path` when it is a regular file, or gives null and sets
+// *error to the reason (JPEG_ERROR_OPEN, JPEG_ERROR_DIRECTORY, JPEG_ERROR_NOT_FILE).
+FILE* jpeg_open(const char* path, JpegError* error);
+// The same as jpeg_decode_stream for the file at `path`, which it opens with jpeg_open
+// and closes.
 uint8_t* jpeg_decode_file(const char* path);
-
-// The vector paths the decoder takes: the best the processor offers, unless a test or
-// benchmark lowers it. Every level gives the same bytes.
-enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
-extern JpegSimd g_jpeg_simd;
-JpegSimd jpeg_simd_best();

@@ -4,8 +4,9 @@
 //   B = Y + ((cb * 907) >> 9), with cb = Cb - 128, cr = Cr - 128, each clamped to 0..255.
 #include "image/jpeg_color.h"
 
+#if OMBREL_X86_VECTOR
 #include <immintrin.h>
-
+#endif
 
 // The four products of the formula for every chroma byte, and a clamp over the range
 // Y plus any of them can take (-227 to 479), so a pixel costs seven table reads.
@@ -50,6 +51,8 @@ void jpeg_ycc_in_place(uint8_t* pixels, int32_t count)
     for (int32_t i = 0; i < count; ++i, pixels += 3)
         ycc_pixel(pixels[0], pixels[1], pixels[2], pixels);
 }
+
+#if OMBREL_X86_VECTOR
 
 // The SSE2 path: eight 16-bit lanes, the same split products as the AVX2 path below.
 __attribute__((target("sse2"))) static inline void ycc_8_sse2(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b)
@@ -186,3 +189,5 @@ __attribute__((target("avx2"))) void jpeg_ycc_row_avx2(const uint8_t* y, const u
     for (; x < count; ++x, out += 3)
         ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
 }
+
+#endif

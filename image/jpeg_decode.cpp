@@ -1,39 +1,91 @@
-// The whole decode of one picture: clear the decoder, read the headers, allocate the
-// decode block and decode the scan into it.
+// The whole decode of one picture: clear the decoder, read the headers, check that the
+// scan data can hold the frame, allocate the decode block and decode the scan into it.
+#include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
+
+int64_t jpeg_scan_blocks(const JpegDecoder& frame)
+{
+    const JpegComponent* components = frame.components;
+    const bool lone = frame.component_count == 1;
+    const int64_t mcu_width = 8 * (lone ? 1 : components[0].h);
+    const int64_t mcu_height = 8 * (lone ? 1 : components[0].v);
+    int64_t blocks_per_mcu = 0;
+    for (int c = 0; c < frame.component_count; ++c)
+        blocks_per_mcu += lone ? 1 : int64_t{components[c].h} * components[c].v;
+    const int64_t across = (frame.width + mcu_width - 1) / mcu_width;
+    const int64_t down = (frame.height + mcu_height - 1) / mcu_height;
+    return across * down * blocks_per_mcu;
+}
+
+bool jpeg_data_holds(int64_t blocks, int64_t data_bytes)
+{
+    return data_bytes < 0 || blocks <= data_bytes * JPEG_BLOCKS_PER_DATA_BYTE;
+}
+
+// Bytes from the reader's position (the first byte after the scan header) to the end of
+// the stream: those still in the read buffer and those the stream holds beyond it; -1
+// when the stream cannot seek.
+static int64_t jpeg_data_bytes()
+{
+    const long here = std::ftell(g_jpeg.stream);
+    if (here < 0 || std::fseek(g_jpeg.stream, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(g_jpeg.stream);
+    if (end < 0 || std::fseek(g_jpeg.stream, here, SEEK_SET) != 0)
+        return -1;
+    return int64_t{end} - here + (g_jpeg.read_end - g_jpeg.read_pos);
+}
+
+// The decode block of the frame the headers gave, decoded; null with g_jpeg.error set.
+static uint8_t* jpeg_decode_frame()
+{
+    if (!jpeg_data_holds(jpeg_scan_blocks(g_jpeg), jpeg_data_bytes())) {
+        g_jpeg.error = JPEG_ERROR_SCAN_DATA;
+        return nullptr;
+    }
+    // Frames are at most 16384 x 16384, so three bytes a pixel fit 32 bits.
+    const uint32_t size = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(g_jpeg.height) * 3u;
+    g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, size, "jpeg data"));
+    if (!g_jpeg.pixels) {
+        g_jpeg.error = JPEG_ERROR_MEMORY;
+        return nullptr;
+    }
+    jpeg_decode_scan();
+    if (g_jpeg.error == JPEG_OK)
+        return g_jpeg.pixels;
+    mem_free(g_jpeg.pixels);
+    g_jpeg.pixels = nullptr;
+    return nullptr;
+}
 
 uint8_t* jpeg_decode_stream(FILE* stream)
 {
     if (!jpeg_begin(stream))
         return nullptr;
-    uint8_t* pixels = nullptr;
-    if (jpeg_read_headers()) {
-        // Frames are at most 16384 x 16384, so three bytes a pixel fit 32 bits.
-        const uint32_t size = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(g_jpeg.height) * 3u;
-        g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, size, "jpeg data"));
-        if (!g_jpeg.pixels) {
-            g_jpeg.error = JPEG_ERROR_MEMORY;
-        } else {
-            jpeg_decode_scan();
-            if (g_jpeg.error == JPEG_OK) {
-                pixels = g_jpeg.pixels;
-            } else {
-                mem_free(g_jpeg.pixels);
-                g_jpeg.pixels = nullptr;
-            }
-        }
-    }
+    uint8_t* pixels = jpeg_read_headers() ? jpeg_decode_frame() : nullptr;
     jpeg_end();
     return pixels;
 }
 
+FILE* jpeg_open(const char* path, JpegError* error)
+{
+    FileStatus status = FILE_CANNOT_OPEN;
+    FILE* stream = file_open(path, FILE_READ, &status);
+    *error = status == FILE_OPENED      ? JPEG_OK
+             : status == FILE_DIRECTORY ? JPEG_ERROR_DIRECTORY
+             : status == FILE_NOT_REGULAR ? JPEG_ERROR_NOT_FILE
+                                          : JPEG_ERROR_OPEN;
+    return stream;
+}
+
 uint8_t* jpeg_decode_file(const char* path)
 {
-    FILE* stream = std::fopen(path, "rb");
+    JpegError error = JPEG_OK;
+    FILE* stream = jpeg_open(path, &error);
     if (!stream) {
         mem_fill(&g_jpeg, sizeof g_jpeg, 0);
-        g_jpeg.error = JPEG_ERROR_OPEN;
+        g_jpeg.error = error;
         return nullptr;
     }
     uint8_t* pixels = jpeg_decode_stream(stream);

@@ -3,11 +3,13 @@
 // integer rules define it (damaged files may overflow; the bytes must still be defined).
 #include "image/jpeg_idct.h"
 
-#include <immintrin.h>
-
 #include <cstring>
 
 #include "image/jpeg.h"
+
+#if OMBREL_X86_VECTOR
+#include <immintrin.h>
+#endif
 
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 static inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
@@ -100,6 +102,8 @@ void jpeg_dc_store(int32_t dc, uint8_t* out, int32_t stride)
     for (int i = 0; i < 8; ++i, out += stride)
         std::memcpy(out, &row, sizeof row);
 }
+
+#if OMBREL_X86_VECTOR
 
 __attribute__((target("avx2"))) static inline __m256i mul(__m256i a, __m256i k)
 {
@@ -310,12 +314,4 @@ __attribute__((target("sse2"))) void jpeg_idct_store_sse2(int32_t* block, const 
     }
 }
 
-JpegSimd jpeg_simd_best()
-{
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        return JPEG_SIMD_AVX2;
-    return __builtin_cpu_supports("sse2") ? JPEG_SIMD_SSE2 : JPEG_SIMD_SCALAR;
-}
-
-JpegSimd g_jpeg_simd = jpeg_simd_best();
+#endif

@@ -1,8 +1,10 @@
 // Inside the decoder: dequantisation with the AAN scale folded in, and the inverse DCT
 // with level shift and clamp, writing an 8 x 8 block of samples into a plane, as a
-// scalar routine, an SSE2 one and an AVX2 one with the same results.
+// scalar routine and, on x86, an SSE2 one and an AVX2 one with the same results.
 #pragma once
 #include <cstdint>
+
+#include "image/jpeg_kernels.h"
 
 // T.81 Figure A.6: for natural position n (row-major), the coefficient's zig-zag index.
 inline constexpr int32_t jpeg_zigzag_index[64] = {
@@ -25,8 +27,10 @@ void jpeg_scale_build(const int32_t* quant, uint32_t* scale);
 // transformed and stored as bytes (x >> 12) + 128 clamped, rows `stride` bytes apart.
 // The block is left all zero, ready for the next one.
 void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+#if OMBREL_X86_VECTOR
 void jpeg_idct_store_sse2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+#endif
 // A block whose only non-zero value is the dequantised DC term: both passes leave every
 // sample equal to it, so the block is one byte repeated.
 void jpeg_dc_store(int32_t dc, uint8_t* out, int32_t stride);

@@ -16,6 +16,7 @@
 #include "image/jpeg_bits.h"
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
+#include "image/jpeg_kernels.h"
 
 // The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
 // to 63 + 64, an end of block from the coefficient table): those land on the spare
@@ -47,6 +48,7 @@ struct ScanComponent {
 
 struct ScanState {
     JpegBits bits;
+    JpegKernels kernels;  // the picked table, taken once when the scan starts
     ScanComponent components[JPEG_MAX_COMPONENTS];
     int32_t block[65];  // natural order; entry 64 catches positions past 63
 };
@@ -119,12 +121,7 @@ static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* ou
         block[0] = 0;
         return;
     }
-    if (g_jpeg_simd >= JPEG_SIMD_AVX2)
-        jpeg_idct_store_avx2(block, scale, out, stride);
-    else if (g_jpeg_simd == JPEG_SIMD_SSE2)
-        jpeg_idct_store_sse2(block, scale, out, stride);
-    else
-        jpeg_idct_store_scalar(block, scale, out, stride);
+    state.kernels.idct_store(block, scale, out, stride);
 }
 
 // Places `rows` lines of the planes at picture line `top`, converting three components
@@ -146,13 +143,7 @@ static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
         const uint8_t* cr = c[2].plane + static_cast<size_t>(ly / c[2].fy) * c[2].plane_stride;
         // Horizontal factors 1 or 2 for both chroma components: sample x >> shift.
         if (c[1].fx == c[2].fx && c[1].fx <= 2) {
-            const int shift = c[1].fx - 1;
-            if (g_jpeg_simd >= JPEG_SIMD_AVX2)
-                jpeg_ycc_row_avx2(y, cb, cr, shift, out, width);
-            else if (g_jpeg_simd == JPEG_SIMD_SSE2)
-                jpeg_ycc_row_sse2(y, cb, cr, shift, out, width);
-            else
-                jpeg_ycc_row_scalar(y, cb, cr, shift, out, width);
+            state.kernels.ycc_row(y, cb, cr, c[1].fx - 1, out, width);
             continue;
         }
         for (int32_t x = 0; x < width; ++x) {
@@ -194,6 +185,7 @@ void jpeg_decode_scan()
     auto* state = reinterpret_cast<ScanState*>(work);
     auto* lookups = reinterpret_cast<JpegHuffmanLookup*>(work + sizeof(ScanState));
     mem_fill(state, sizeof(ScanState), 0);
+    state->kernels = jpeg_kernels();
     bool built[8] = {};
     uint8_t* plane = work + sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
     for (int c = 0; c < count; ++c) {

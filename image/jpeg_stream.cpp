@@ -24,6 +24,9 @@ static constexpr const char* jpeg_error_texts[JPEG_ERROR_COUNT] = {
     "bad Huffman table id",
     "Huffman table with more than 256 codes",
     "scan before frame header",
+    "is a directory",
+    "not a regular file",
+    "scan data too short for the frame size",
 };
 
 const char* jpeg_error_text(JpegError error)

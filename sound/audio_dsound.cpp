@@ -1,6 +1,6 @@
 // The Windows audio back end: DirectSound with a primary buffer in the stream's format
-// and a looping secondary buffer with two position notifications, a feeder thread of
-// the kernel's own, and error boxes owned by the window in front.
+// and a looping secondary buffer with two position notifications, and a feeder thread of
+// the kernel's own.
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
@@ -13,7 +13,6 @@ static constexpr DWORD DSOUND_STREAM_FLAGS =
     DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY;
 // Wake on every kind of queued input as well; the feeder owns no window and ignores it.
 static constexpr DWORD DSOUND_WAKE_MASK = 0xFF;
-static constexpr int DSOUND_EVENTS = 2;
 
 struct DsoundState {
     HWND owner;
@@ -21,40 +20,24 @@ struct DsoundState {
     IDirectSoundBuffer* primary;
     IDirectSoundBuffer* stream;
     IDirectSoundNotify* notify;
-    HANDLE events[DSOUND_EVENTS];
+    HANDLE events[AUDIO_NOTIFICATIONS];
     HANDLE thread;
     void (*routine)();
 };
 
 static DsoundState dsound;
 
-static WAVEFORMATEX dsound_wave_format(const AudioFormat* format)
+static WAVEFORMATEX dsound_wave_format(const AudioFormat& format)
 {
     WAVEFORMATEX wave{};
-    wave.wFormatTag = format->format_tag;
-    wave.nChannels = format->channels;
-    wave.nSamplesPerSec = format->frames_per_second;
-    wave.nAvgBytesPerSec = format->bytes_per_second;
-    wave.nBlockAlign = format->block_align;
-    wave.wBitsPerSample = format->bits_per_sample;
-    wave.cbSize = format->extra_size;
+    wave.wFormatTag = format.format_tag;
+    wave.nChannels = format.channels;
+    wave.nSamplesPerSec = format.frames_per_second;
+    wave.nAvgBytesPerSec = format.bytes_per_second;
+    wave.nBlockAlign = format.block_align;
+    wave.wBitsPerSample = format.bits_per_sample;
+    wave.cbSize = format.extra_size;
     return wave;
-}
-
-// The owner is settled once, before anything else: our window has just been opened and
-// is the one in front; without one the boxes belong to the desktop.
-static bool dsound_create_device(uint32_t buffer_bytes)
-{
-    (void)buffer_bytes;
-    dsound.owner = GetForegroundWindow();
-    if (!dsound.owner)
-        dsound.owner = GetDesktopWindow();
-    return SUCCEEDED(DirectSoundCreate(nullptr, &dsound.device, nullptr));
-}
-
-static bool dsound_set_priority_level()
-{
-    return SUCCEEDED(dsound.device->SetCooperativeLevel(dsound.owner, DSSCL_PRIORITY));
 }
 
 static bool dsound_create_primary()
@@ -65,14 +48,11 @@ static bool dsound_create_primary()
     return SUCCEEDED(dsound.device->CreateSoundBuffer(&desc, &dsound.primary, nullptr));
 }
 
-static void dsound_set_primary_format(const AudioFormat* format)
+// A length of 0 stands for one no device takes; DirectSound is not asked.
+static bool dsound_create_stream(const AudioFormat& format, uint32_t bytes)
 {
-    WAVEFORMATEX wave = dsound_wave_format(format);
-    dsound.primary->SetFormat(&wave);
-}
-
-static bool dsound_create_buffer(const AudioFormat* format, uint32_t bytes)
-{
+    if (bytes == 0)
+        return false;
     WAVEFORMATEX wave = dsound_wave_format(format);
     DSBUFFERDESC desc{};
     desc.dwSize = DSOUND_DESC_SIZE;
@@ -93,32 +73,49 @@ static bool dsound_create_events()
     return true;
 }
 
-static bool dsound_get_notify()
+static bool dsound_set_notifications(const AudioNotification* table)
 {
-    return SUCCEEDED(dsound.stream->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&dsound.notify)));
-}
-
-static bool dsound_set_notifications(const AudioNotification* table, int count)
-{
-    DSBPOSITIONNOTIFY positions[DSOUND_EVENTS];
-    if (count < 1 || count > DSOUND_EVENTS)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        if (table[i].event < 0 || table[i].event >= DSOUND_EVENTS)
+    DSBPOSITIONNOTIFY positions[AUDIO_NOTIFICATIONS];
+    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i) {
+        if (table[i].event < 0 || table[i].event >= AUDIO_NOTIFICATIONS)
             return false;
         positions[i].dwOffset = table[i].offset;
         positions[i].hEventNotify = dsound.events[table[i].event];
     }
-    return SUCCEEDED(dsound.notify->SetNotificationPositions(static_cast<DWORD>(count), positions));
+    return SUCCEEDED(dsound.notify->SetNotificationPositions(AUDIO_NOTIFICATIONS, positions));
 }
 
-static void dsound_release_notify()
+// The owner is settled first: our window has just been opened and is the one in front;
+// without one the desktop stands in. The primary buffer's format is asked for and its
+// result ignored: the stream buffer plays in its own format either way. When the
+// positions are refused the notification interface goes at once, so close does not
+// release it again.
+static AudioOpenResult dsound_open(const AudioGeometry* geometry)
 {
-    dsound.notify->Release();
-    dsound.notify = nullptr;
+    dsound.owner = GetForegroundWindow();
+    if (!dsound.owner)
+        dsound.owner = GetDesktopWindow();
+    if (FAILED(DirectSoundCreate(nullptr, &dsound.device, nullptr)))
+        return AUDIO_FAIL_DEVICE;
+    if (FAILED(dsound.device->SetCooperativeLevel(dsound.owner, DSSCL_PRIORITY)))
+        return AUDIO_FAIL_COOPERATIVE_LEVEL;
+    if (!dsound_create_primary())
+        return AUDIO_FAIL_PRIMARY_BUFFER;
+    WAVEFORMATEX wave = dsound_wave_format(geometry->format);
+    dsound.primary->SetFormat(&wave);
+    if (!dsound_create_stream(geometry->format, geometry->buffer_bytes))
+        return AUDIO_FAIL_SECONDARY_BUFFER;
+    if (!dsound_create_events())
+        return AUDIO_FAIL_EVENTS;
+    if (FAILED(dsound.stream->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&dsound.notify))))
+        return AUDIO_FAIL_NOTIFY_INTERFACE;
+    if (!dsound_set_notifications(geometry->notifications)) {
+        dsound.notify->Release();
+        dsound.notify = nullptr;
+        return AUDIO_FAIL_NOTIFY_POSITIONS;
+    }
+    return AUDIO_OPENED;
 }
-
-static void dsound_play_looping() { dsound.stream->Play(0, 0, DSBPLAY_LOOPING); }
 
 static DWORD WINAPI dsound_thread(LPVOID)
 {
@@ -126,9 +123,12 @@ static DWORD WINAPI dsound_thread(LPVOID)
     return 0;
 }
 
-static bool dsound_start_thread(void (*routine)(), uint32_t stack_bytes)
+// The buffer is not written before play starts; the first write comes with the first
+// notification.
+static bool dsound_start(void (*feeder)(), uint32_t stack_bytes)
 {
-    dsound.routine = routine;
+    dsound.stream->Play(0, 0, DSBPLAY_LOOPING);
+    dsound.routine = feeder;
     dsound.thread = CreateThread(nullptr, stack_bytes, dsound_thread, nullptr, 0, nullptr);
     if (!dsound.thread)
         return false;
@@ -138,65 +138,67 @@ static bool dsound_start_thread(void (*routine)(), uint32_t stack_bytes)
 
 static int dsound_wait()
 {
-    const DWORD result = MsgWaitForMultipleObjects(DSOUND_EVENTS, dsound.events, FALSE, INFINITE, DSOUND_WAKE_MASK);
-    if (result < WAIT_OBJECT_0 + DSOUND_EVENTS)
+    const DWORD result =
+        MsgWaitForMultipleObjects(AUDIO_NOTIFICATIONS, dsound.events, FALSE, INFINITE, DSOUND_WAKE_MASK);
+    if (result < WAIT_OBJECT_0 + AUDIO_NOTIFICATIONS)
         return static_cast<int>(result - WAIT_OBJECT_0);
     return -1;
 }
 
-static HRESULT dsound_lock_range(uint32_t offset, uint32_t bytes, AudioLock* lock)
+struct DsoundLock {
+    void* first;
+    DWORD first_bytes;
+    void* second;
+    DWORD second_bytes;
+};
+
+static HRESULT dsound_lock(uint32_t offset, uint32_t bytes, DsoundLock* lock)
 {
-    DWORD first_bytes = 0;
-    DWORD second_bytes = 0;
-    const HRESULT result =
-        dsound.stream->Lock(offset, bytes, &lock->first, &first_bytes, &lock->second, &second_bytes, 0);
-    lock->first_bytes = first_bytes;
-    lock->second_bytes = second_bytes;
-    return result;
+    return dsound.stream->Lock(offset, bytes, &lock->first, &lock->first_bytes, &lock->second, &lock->second_bytes,
+                               0);
 }
 
 // A buffer whose memory the system took away (another program seized the device) is
-// restored once and locked again; a lock that still fails gives the fill nothing.
-static bool dsound_lock(uint32_t offset, uint32_t bytes, AudioLock* lock)
+// restored once and locked again; a lock that still fails gives the writer nothing. The
+// lock gives up to two pieces; a range that does not wrap comes whole in the first.
+static bool dsound_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
 {
-    HRESULT result = dsound_lock_range(offset, bytes, lock);
+    DsoundLock lock{};
+    HRESULT result = dsound_lock(offset, bytes, &lock);
     if (result == DSERR_BUFFERLOST && SUCCEEDED(dsound.stream->Restore()))
-        result = dsound_lock_range(offset, bytes, lock);
-    if (FAILED(result) || !lock->first) {
-        *lock = AudioLock{};
+        result = dsound_lock(offset, bytes, &lock);
+    if (FAILED(result))
         return false;
-    }
-    return true;
-}
-
-static void dsound_unlock(const AudioLock* lock)
-{
-    dsound.stream->Unlock(lock->first, lock->first_bytes, lock->second, lock->second_bytes);
+    if (lock.first)
+        writer(lock.first, lock.first_bytes);
+    dsound.stream->Unlock(lock.first, lock.first_bytes, lock.second, lock.second_bytes);
+    return lock.first != nullptr;
 }
 
 // The device object takes its buffers with it, so no notification fires after this. The
 // feeder thread is left waiting on its events until the process ends.
-static void dsound_release_device()
+static void dsound_close()
 {
     if (dsound.thread)
         CloseHandle(dsound.thread);
     dsound.thread = nullptr;
+    if (dsound.notify)
+        dsound.notify->Release();
+    dsound.notify = nullptr;
     dsound.device->Release();
     dsound.device = nullptr;
     dsound.primary = nullptr;
     dsound.stream = nullptr;
 }
 
-static void dsound_message_box(const char* caption, const char* text)
-{
-    MessageBoxA(dsound.owner, text, caption, MB_OK);
-}
-
-static const AudioBackEnd dsound_backend = {
-    dsound_create_device, dsound_set_priority_level, dsound_create_primary, dsound_set_primary_format,
-    dsound_create_buffer, dsound_create_events,      dsound_get_notify,     dsound_set_notifications,
-    dsound_release_notify, dsound_play_looping,      dsound_start_thread,   dsound_wait,
-    dsound_lock,          dsound_unlock,             dsound_release_device, dsound_message_box,
+// Play ends with the device at close; the stream buffer is not stopped on its own.
+static constexpr AudioBackEnd DSOUND_BACKEND = {
+    .open = dsound_open,
+    .start = dsound_start,
+    .wait = dsound_wait,
+    .write = dsound_write,
+    .close = dsound_close,
 };
+static_assert(audio_backend_complete(DSOUND_BACKEND));
 
-const AudioBackEnd* audio_default_backend() { return &dsound_backend; }
+const AudioBackEnd* audio_default_backend() { return &DSOUND_BACKEND; }

@@ -4,16 +4,16 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/mem.h"
-#include "device/window_ops.h"
 #include "sound/audio.h"
 #include "sound/audio_sdl.h"
 
 namespace {
 
-constexpr int SDL_NOTIFY_MAX = 2;
 // Largest transfer chunk in frames; the chosen chunk is also at most a quarter of a half,
 // which keeps the cursor's steps well inside the half being played.
 constexpr uint32_t SDL_CHUNK_MAX = 2048;
@@ -25,15 +25,16 @@ struct SdlAudio {
     uint8_t* ring;
     uint32_t bytes;
     uint32_t cursor;  // audio thread only, once playing
-    SDL_sem* events[SDL_NOTIFY_MAX];
+    SDL_sem* events[AUDIO_NOTIFICATIONS];
     SDL_sem* any_event;
-    AudioNotification table[SDL_NOTIFY_MAX];
+    AudioNotification table[AUDIO_NOTIFICATIONS];
     int notify_count;
     // Region i is the stretch that ends at table entry i, refilled on event i.
-    std::atomic<bool> fresh[SDL_NOTIFY_MAX];
+    std::atomic<bool> fresh[AUDIO_NOTIFICATIONS];
     std::atomic<uint32_t> underruns;
     std::atomic<uint32_t> halves_played;
     void (*routine)();
+    bool feeder_started;
 };
 
 SdlAudio sdl;
@@ -89,7 +90,7 @@ void SDLCALL sdl_callback(void*, Uint8* out, int length)
     }
 }
 
-bool sdl_create_device(uint32_t buffer_bytes)
+bool sdl_open_device(uint32_t buffer_bytes)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
@@ -105,16 +106,12 @@ bool sdl_create_device(uint32_t buffer_bytes)
     return sdl.device != 0;
 }
 
-bool sdl_set_priority_level() { return true; }
-bool sdl_create_primary() { return true; }
-void sdl_set_primary_format(const AudioFormat*) {}
-
 // SDL converts whatever the hardware takes from the 44100 Hz stereo format it was opened with.
-bool sdl_create_buffer(const AudioFormat* format, uint32_t bytes)
+bool sdl_make_ring(const AudioFormat& format, uint32_t bytes)
 {
-    if (format->channels != 2 || format->frames_per_second != 44100 || format->bits_per_sample != 16)
+    if (format.channels != 2 || format.frames_per_second != 44100 || format.bits_per_sample != 16)
         return false;
-    if (bytes == 0 || bytes % format->block_align != 0)
+    if (bytes == 0 || bytes % format.block_align != 0)
         return false;
     sdl.ring = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, bytes, "sound ring"));
     if (!sdl.ring)
@@ -125,7 +122,7 @@ bool sdl_create_buffer(const AudioFormat* format, uint32_t bytes)
     return true;
 }
 
-bool sdl_create_events()
+bool sdl_make_events()
 {
     sdl.events[0] = SDL_CreateSemaphore(0);
     sdl.events[1] = SDL_CreateSemaphore(0);
@@ -133,34 +130,39 @@ bool sdl_create_events()
     return sdl.events[0] && sdl.events[1] && sdl.any_event;
 }
 
-bool sdl_get_notify() { return true; }
-
-bool sdl_set_notifications(const AudioNotification* table, int count)
+// The callback does not run before play starts, so the table is set without holding it off.
+bool sdl_set_notifications(const AudioNotification* table)
 {
-    if (count < 1 || count > SDL_NOTIFY_MAX)
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (table[i].offset >= sdl.bytes || table[i].event < 0 || table[i].event >= SDL_NOTIFY_MAX)
+    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i)
+        if (table[i].offset >= sdl.bytes || table[i].event < 0 || table[i].event >= AUDIO_NOTIFICATIONS)
             return false;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i) {
         sdl.table[i] = table[i];
         sdl.fresh[i] = true;
     }
-    sdl.notify_count = count;
+    sdl.notify_count = AUDIO_NOTIFICATIONS;
     return true;
 }
 
-// The callback reads the table, so it changes only while the callback is held off.
-void sdl_release_notify()
+// The device comes first so that a run without one reports it, whatever the geometry.
+// SDL has no cooperative level, primary buffer or notification interface to fail.
+AudioOpenResult sdl_open(const AudioGeometry* geometry)
 {
-    if (sdl.device)
-        SDL_LockAudioDevice(sdl.device);
-    sdl.notify_count = 0;
-    if (sdl.device)
-        SDL_UnlockAudioDevice(sdl.device);
+    sdl.underruns = 0;
+    sdl.halves_played = 0;
+    if (!sdl_open_device(geometry->buffer_bytes)) {
+        std::fprintf(stderr, "sound: no sound device could be opened (%s); SDL_AUDIODRIVER=dummy starts the "
+                             "presentation without sound and without the error box\n", SDL_GetError());
+        return AUDIO_FAIL_DEVICE;
+    }
+    if (!sdl_make_ring(geometry->format, geometry->buffer_bytes))
+        return AUDIO_FAIL_SECONDARY_BUFFER;
+    if (!sdl_make_events())
+        return AUDIO_FAIL_EVENTS;
+    if (!sdl_set_notifications(geometry->notifications))
+        return AUDIO_FAIL_NOTIFY_POSITIONS;
+    return AUDIO_OPENED;
 }
-
-void sdl_play_looping() { SDL_PauseAudioDevice(sdl.device, 0); }
 
 int SDLCALL sdl_thread_main(void*)
 {
@@ -169,13 +171,15 @@ int SDLCALL sdl_thread_main(void*)
     return 0;
 }
 
-bool sdl_start_thread(void (*routine)(), uint32_t stack_bytes)
+bool sdl_start(void (*feeder)(), uint32_t stack_bytes)
 {
-    sdl.routine = routine;
+    SDL_PauseAudioDevice(sdl.device, 0);
+    sdl.routine = feeder;
     SDL_Thread* thread = SDL_CreateThreadWithStackSize(sdl_thread_main, "sound feeder", stack_bytes, nullptr);
     if (!thread)
         return false;
     SDL_DetachThread(thread);
+    sdl.feeder_started = true;
     return true;
 }
 
@@ -183,58 +187,59 @@ int sdl_wait()
 {
     if (SDL_SemWait(sdl.any_event) != 0)
         return -1;
-    for (int event = 0; event < SDL_NOTIFY_MAX; ++event)
+    for (int event = 0; event < AUDIO_NOTIFICATIONS; ++event)
         if (SDL_SemTryWait(sdl.events[event]) == 0)
             return event;
     return -1;
 }
 
-bool sdl_lock(uint32_t offset, uint32_t bytes, AudioLock* lock)
+// The range is written in place; the region that starts where it starts counts as refilled.
+bool sdl_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
 {
-    if (!sdl.ring || offset >= sdl.bytes || bytes > sdl.bytes)
+    if (!sdl.ring || offset >= sdl.bytes || bytes > sdl.bytes - offset)
         return false;
-    const uint32_t first = bytes < sdl.bytes - offset ? bytes : sdl.bytes - offset;
-    *lock = {sdl.ring + offset, first, bytes > first ? sdl.ring : nullptr, bytes - first};
+    writer(sdl.ring + offset, bytes);
+    for (int i = 0; i < sdl.notify_count; ++i) {
+        const uint32_t region_start = sdl.table[(i + sdl.notify_count - 1) % sdl.notify_count].offset;
+        if (region_start == offset)
+            sdl.fresh[i].store(true, std::memory_order_release);
+    }
     return true;
 }
 
-void sdl_unlock(const AudioLock* lock)
-{
-    const uint32_t start = static_cast<uint32_t>(static_cast<uint8_t*>(lock->first) - sdl.ring);
-    for (int i = 0; i < sdl.notify_count; ++i) {
-        const uint32_t region_start = sdl.table[(i + sdl.notify_count - 1) % sdl.notify_count].offset;
-        if (region_start == start)
-            sdl.fresh[i].store(true, std::memory_order_release);
-    }
-}
-
-// Closing the device waits for a running callback, so the ring is free to go afterwards.
-void sdl_release_device()
+// Closing the device waits for a running callback, so the ring is free to go afterwards
+// and the count of underruns is final.
+void sdl_close()
 {
     if (sdl.device)
         SDL_CloseAudioDevice(sdl.device);
     sdl.device = 0;
+    audio_report_underruns(sdl.underruns.load());
     if (sdl.ring)
         mem_free(sdl.ring);
     sdl.ring = nullptr;
     sdl.bytes = 0;
     sdl.notify_count = 0;
+    // A feeder thread stays blocked on the events; without one they go with the stream.
+    if (!sdl.feeder_started) {
+        for (SDL_sem** event : {&sdl.events[0], &sdl.events[1], &sdl.any_event}) {
+            if (*event)
+                SDL_DestroySemaphore(*event);
+            *event = nullptr;
+        }
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// The device's box: it also writes the line to stderr, which is all a run without a
-// display gets.
-void sdl_message_box(const char* caption, const char* text)
-{
-    window_ops->message_box(caption, text);
-}
-
+// Play ends with the device at close.
 constexpr AudioBackEnd SDL_BACKEND = {
-    sdl_create_device, sdl_set_priority_level, sdl_create_primary, sdl_set_primary_format,
-    sdl_create_buffer, sdl_create_events, sdl_get_notify, sdl_set_notifications,
-    sdl_release_notify, sdl_play_looping, sdl_start_thread, sdl_wait,
-    sdl_lock, sdl_unlock, sdl_release_device, sdl_message_box,
+    .open = sdl_open,
+    .start = sdl_start,
+    .wait = sdl_wait,
+    .write = sdl_write,
+    .close = sdl_close,
 };
+static_assert(audio_backend_complete(SDL_BACKEND));
 
 }  // namespace
 

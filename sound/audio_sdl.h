@@ -1,4 +1,5 @@
-// Diagnostics of the SDL2 audio back end, for the soak run.
+// Diagnostics of the SDL2 audio back end, for the soak run, counted from the last open.
+// Close writes the count of underruns to standard error when it is not 0.
 #pragma once
 #include <cstdint>
 

@@ -2,16 +2,17 @@
 
 #include <cstring>
 
+#include "core/file.h"
 #include "core/log.h"
 
 MusicPlayer g_music;
 
-static constexpr const char* MUSIC_TRACKS[2] = {"data/music1.ogg", "data/music2.ogg"};
 static constexpr long MUSIC_STREAM_RATE = 44100;
 
+// Only a regular file is opened: a FIFO in a track's place would wait for a writer.
 void music_open(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = file_open(path, FILE_READ);
     if (file && ov_open(file, &g_music.decoder, nullptr, 0) < 0) {
         std::fclose(file);
         file = nullptr;

@@ -1,6 +1,6 @@
 // The music player: decodes the current Ogg Vorbis track with Tremor into the halves that
 // the sound stream hands to music_fill (feeder thread), and on the main thread replaces an
-// ended track by the other one, "data/music1.ogg" and "data/music2.ogg" in turn.
+// ended track by the other one of MUSIC_TRACKS, in turn; start-up opens the first.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,9 @@ struct MusicPlayer {
 };
 
 extern MusicPlayer g_music;
+
+constexpr int MUSIC_TRACK_COUNT = 2;
+constexpr const char* MUSIC_TRACKS[MUSIC_TRACK_COUNT] = {"data/music1.ogg", "data/music2.ogg"};
 
 // Tracks with more channels than the stream are refused at opening.
 constexpr int MUSIC_MAX_CHANNELS = 2;

@@ -1,8 +1,11 @@
 #include "sound/sound.h"
 
 #include <chrono>
+#include <thread>
+#include <cstdio>
 
 #include "core/log.h"
+#include "core/message_box.h"
 #include "core/prop.h"
 #include "sound/music.h"
 
@@ -10,12 +13,22 @@ SoundControl g_sound_control;
 
 static constexpr AudioFormat SOUND_FORMAT = {1, 2, 44100, 176400, 4, 16, 0};
 static constexpr const char* SOUND_CAPTION = "Harmalt Error";
+// The box of each failing step, indexed by the open result.
+static constexpr const char* SOUND_OPEN_FAILURES[] = {
+    nullptr,
+    "DSound: DirectSoundCreate error",
+    "DSound: SetCooperativeLevel error",
+    "DSound: CreateSoundBuffer error",
+    "DSound: Create secondary buffer error",
+    "DSound: Create event error",
+    "DSound: QueryInterface error",
+    "DSound: SetNotificationPositions error",
+};
+static_assert(sizeof SOUND_OPEN_FAILURES / sizeof *SOUND_OPEN_FAILURES == AUDIO_FAIL_NOTIFY_POSITIONS + 1);
 
 struct SoundStream {
     const AudioBackEnd* backend;
-    bool notify_held;
-    AudioNotification table[2];
-    uint32_t bytes;
+    AudioGeometry geometry;
     bool thread_started;
     // The buffer exists; cleared at close before the back end releases it.
     std::atomic<bool> exists;
@@ -41,52 +54,30 @@ uint32_t sound_buffer_bytes(int32_t buffer_property)
 {
     int64_t frames = buffer_property < 0 ? SOUND_DEFAULT_FRAMES : buffer_property;
     if (frames > SOUND_MAX_FRAMES)
-        return 0;
+        frames = SOUND_MAX_FRAMES;
     if (frames < SOUND_MIN_FRAMES)
         frames = SOUND_MIN_FRAMES;
     frames = (frames + 3) & ~int64_t{3};
     return static_cast<uint32_t>(frames * SOUND_BYTES_PER_FRAME);
 }
 
-static void sound_fail(const char* text)
-{
-    stream.backend->message_box(SOUND_CAPTION, text);
-}
-
 void sound_open()
 {
     stream.backend = chosen_backend ? chosen_backend : audio_default_backend();
-    stream.notify_held = false;
     stream.thread_started = false;
     stream.exists = false;
     stream.filling = false;
-    stream.bytes = sound_buffer_bytes(prop_get(PROP_BUFFER));
-    const AudioBackEnd& audio = *stream.backend;
-
-    if (!audio.create_device(stream.bytes))
-        return sound_fail("DSound: DirectSoundCreate error");
-    if (!audio.set_priority_level())
-        return sound_fail("DSound: SetCooperativeLevel error");
-    if (!audio.create_primary())
-        return sound_fail("DSound: CreateSoundBuffer error");
-    audio.set_primary_format(&SOUND_FORMAT);
-    if (stream.bytes == 0 || !audio.create_buffer(&SOUND_FORMAT, stream.bytes))
-        return sound_fail("DSound: Create secondary buffer error");
-    stream.exists = true;
-    if (!audio.create_events())
-        return sound_fail("DSound: Create event error");
-    stream.table[0] = {0, 0};
-    stream.table[1] = {stream.bytes >> 1, 1};
-    if (!audio.get_notify())
-        return sound_fail("DSound: QueryInterface error");
-    stream.notify_held = true;
-    if (!audio.set_notifications(stream.table, 2)) {
-        audio.release_notify();
-        stream.notify_held = false;
-        return sound_fail("DSound: SetNotificationPositions error");
+    const uint32_t bytes = sound_buffer_bytes(prop_get(PROP_BUFFER));
+    stream.geometry = {SOUND_FORMAT, bytes, {{0, 0}, {bytes >> 1, 1}}};
+    const AudioOpenResult result = stream.backend->open(&stream.geometry);
+    stream.exists = audio_buffer_made(result);
+    if (result != AUDIO_OPENED) {
+        std::fprintf(stderr, "sound: the sound output could not be set up; the presentation goes on without sound "
+                             "once the box is closed\n");
+        message_box_show(SOUND_CAPTION, SOUND_OPEN_FAILURES[result]);
+        return;
     }
-    audio.play_looping();
-    stream.thread_started = audio.start_thread(sound_thread, SOUND_THREAD_STACK);
+    stream.thread_started = stream.backend->start(sound_thread, SOUND_THREAD_STACK);
 }
 
 void sound_start()
@@ -104,35 +95,55 @@ void sound_thread()
     }
 }
 
+static void sound_write_half(void* half, uint32_t bytes)
+{
+    music_fill(&g_sound_control, static_cast<int16_t*>(half), static_cast<int32_t>(bytes / SOUND_BYTES_PER_FRAME));
+}
+
 // The range ends at the entry that was reached and starts at the one before it: event 0
 // (position back at 0) gives [B/2, B), event 1 gives [0, B/2), the half not playing.
 void sound_fill_half(int event_index)
 {
     stream.filling = true;
     if (stream.exists) {
-        const uint32_t start = stream.table[event_index == 0 ? 1 : event_index - 1].offset;
-        const uint32_t end = stream.table[event_index].offset;
+        const AudioNotification* table = stream.geometry.notifications;
+        const uint32_t start = table[event_index == 0 ? AUDIO_NOTIFICATIONS - 1 : event_index - 1].offset;
+        const uint32_t end = table[event_index].offset;
         int64_t length = int64_t{end} - start;
         if (length < 0)
-            length += stream.bytes;
-        AudioLock lock{};
-        if (stream.backend->lock(start, static_cast<uint32_t>(length), &lock)) {
-            music_fill(&g_sound_control, static_cast<int16_t*>(lock.first),
-                       static_cast<int32_t>(lock.first_bytes / SOUND_BYTES_PER_FRAME));
-            stream.backend->unlock(&lock);
-        } else if (g_sound_control.stop_requested) {
-            // Nothing was given to the fill routine, so nothing will decode after this.
+            length += stream.geometry.buffer_bytes;
+        // A failed write gave the fill routine nothing, so the stop is acknowledged here:
+        // nothing decodes after it.
+        if (!stream.backend->write(start, static_cast<uint32_t>(length), sound_write_half) &&
+            g_sound_control.stop_requested)
             g_sound_control.stop_acknowledged = 1;
-        }
     }
     stream.filling = false;
 }
 
 static std::chrono::steady_clock::duration sound_stop_bound()
 {
-    const double half_seconds = double(stream.bytes >> 1) / SOUND_FORMAT.bytes_per_second;
+    const double half_seconds = double(stream.geometry.buffer_bytes >> 1) / SOUND_FORMAT.bytes_per_second;
     const auto bound = std::chrono::duration<double>(SOUND_STOP_HALVES * half_seconds + 0.1);
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(bound);
+}
+
+// One check of the stop handshake after another. The acknowledgement comes with the next
+// notification, up to a half's playing time away, so the wait gives the processor away
+// at every check: a yield at first, a sleep from the SOUND_SPIN_NOTE-th check on.
+static void sound_stop_pause()
+{
+    if (spin_counter < SOUND_SPIN_NOTE)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(SOUND_STOP_SLEEP_MS));
+}
+
+// A fill under way always ends soon: its wait only yields.
+static void sound_wait_fill()
+{
+    while (stream.filling)
+        std::this_thread::yield();
 }
 
 // A device that stopped delivering notifications never acknowledges; the wait is bounded,
@@ -153,10 +164,10 @@ void sound_stop()
             return;
         if (std::chrono::steady_clock::now() > deadline)
             break;
+        sound_stop_pause();
     }
     log_write("SOUND: stop not acknowledged, going on");
-    while (stream.filling) {
-    }
+    sound_wait_fill();
 }
 
 void sound_close()
@@ -165,10 +176,8 @@ void sound_close()
     if (!stream.exists)
         return;
     stream.exists = false;
-    while (stream.filling) {
-    }
-    if (stream.notify_held)
-        stream.backend->release_notify();
-    stream.notify_held = false;
-    stream.backend->release_device();
+    sound_wait_fill();
+    if (stream.backend->stop)
+        stream.backend->stop();
+    stream.backend->close();
 }

@@ -17,19 +17,23 @@ extern SoundControl g_sound_control;
 
 constexpr uint32_t SOUND_BYTES_PER_FRAME = 4;
 constexpr int32_t SOUND_DEFAULT_FRAMES = 16384;
-// Smallest and largest "buffer" values in frames; between them a value is rounded up to a
-// multiple of 4 frames so that each half holds an even number of frames.
+// Smallest and largest "buffer" values in frames; a value is taken into this range and
+// rounded up to a multiple of 4 frames so that each half holds an even number of frames.
+// The largest gives halves of one second each: more than any sound card asks for, and
+// short enough that sound starts and stops within a second.
 constexpr int32_t SOUND_MIN_FRAMES = 256;
-constexpr int32_t SOUND_MAX_FRAMES = 0x03FFFFFC;
+constexpr int32_t SOUND_MAX_FRAMES = 2 * 44100;
 // The whole fill path runs on the feeder's stack, the decoder included.
 constexpr uint32_t SOUND_THREAD_STACK = 128 * 1024;
-// The stop handshake writes its line when the spin counter reaches this value.
+// The stop handshake writes its line at this check of the acknowledgement. The checks
+// before it yield the processor, the later ones each sleep SOUND_STOP_SLEEP_MS.
 constexpr uint32_t SOUND_SPIN_NOTE = 65000;
-// The stop handshake gives up after this many half-buffer playing times.
+constexpr int SOUND_STOP_SLEEP_MS = 1;
+// The stop handshake gives up after this many half-buffer playing times (at most four
+// seconds and a tenth, with the largest buffer).
 constexpr int SOUND_STOP_HALVES = 4;
 
-// Buffer length in bytes for a "buffer" property value (-1 when unset); 0 when the value is
-// larger than any device takes.
+// Buffer length in bytes for a "buffer" property value (-1 when unset).
 uint32_t sound_buffer_bytes(int32_t buffer_property);
 
 void sound_open();
@@ -39,7 +43,7 @@ void sound_close();
 void sound_thread();
 void sound_fill_half(int event_index);
 
-// Spins the stop handshake has counted over the run, for diagnostics.
+// Checks the stop handshake has counted over the run, for diagnostics.
 uint32_t sound_spin_count();
 
 // Chooses the back end for the next sound_open; the platform's own is used by default.

@@ -4,3 +4,5 @@
 
 int tool_decode(int argc, char** argv);
 int tool_shot(int argc, char** argv);
+int tool_menu(int argc, char** argv);
+int tool_icon(int argc, char** argv);

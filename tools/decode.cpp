@@ -1,7 +1,8 @@
 // `ombrel decode [--reference] IN.jpg OUT`: the decoder's output after colour conversion
 // as binary PPM (P6) for three components or PGM (P5) for one. --reference decodes with
 // the plain reference decoder instead, to cross-check a picture. Exit 1 with one line
-// naming the file and the reason when the file is refused or OUT cannot be written.
+// naming the file and the reason when the file is refused or OUT cannot be written, 2
+// with a line naming the argument for bad arguments.
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,18 @@ static int decode_write(const char* path, const uint8_t* pixels, const JpegDecod
     return 0;
 }
 
+// A usage error: a line saying what is wrong and naming the argument (when there is
+// one), then the usage.
+static int decode_usage(const char* problem, const char* argument = nullptr)
+{
+    if (argument)
+        std::fprintf(stderr, "ombrel decode: %s '%s'\n", problem, argument);
+    else
+        std::fprintf(stderr, "ombrel decode: %s\n", problem);
+    std::fprintf(stderr, "usage: ombrel decode [--reference] IN.jpg OUT\n");
+    return 2;
+}
+
 int tool_decode(int argc, char** argv)
 {
     const bool reference = argc > 0 && std::strcmp(argv[0], "--reference") == 0;
@@ -35,20 +48,26 @@ int tool_decode(int argc, char** argv)
         --argc;
         ++argv;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ombrel decode [--reference] IN.jpg OUT\n");
-        return 2;
-    }
+    for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            return decode_usage("unknown option", argv[i]);
+    if (argc > 2)
+        return decode_usage("unexpected argument", argv[2]);
+    if (argc == 0)
+        return decode_usage("missing IN.jpg and OUT");
+    if (argc == 1)
+        return decode_usage("missing OUT after", argv[0]);
     const char* in_path = argv[0];
     uint8_t* pixels = nullptr;
     const JpegDecoder* frame = &g_jpeg;
     if (reference) {
         frame = &g_jpeg_reference;
-        if (FILE* in = std::fopen(in_path, "rb")) {
+        JpegError error = JPEG_OK;
+        if (FILE* in = jpeg_open(in_path, &error)) {
             pixels = jpeg_reference_decode_stream(in);
             std::fclose(in);
         } else {
-            g_jpeg_reference.error = JPEG_ERROR_OPEN;
+            g_jpeg_reference.error = error;
         }
     } else {
         pixels = jpeg_decode_file(in_path);

@@ -14,6 +14,8 @@ struct ToolCommand {
 static constexpr ToolCommand tool_commands[] = {
     {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
     {"shot", "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] OUT.ppm", tool_shot},
+    {"menu", "menu", tool_menu},
+    {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
 };
 
 static int tool_usage()
@@ -26,8 +28,10 @@ static int tool_usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 2) {
+        std::fprintf(stderr, "ombrel: no command given\n");
         return tool_usage();
+    }
     for (const ToolCommand& command : tool_commands)
         if (std::strcmp(argv[1], command.name) == 0)
             return command.run(argc - 2, argv + 2);

@@ -3,7 +3,9 @@
 // made the way the program makes it: cleared, the loading band drawn, the water
 // pictures loaded, switch_page(N) with the pictures read from DIR, then the scroll
 // (clamped), the phases and one frame composed with a frame time of 0. Exit 1 with one
-// line naming the picture when one is missing or refused, 2 for bad arguments.
+// line naming the picture and the decoder's reason when one is missing or refused, 2 with
+// a line naming the argument for bad arguments.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "app/program.h"
 #include "app/show.h"
 #include "core/mem.h"
+#include "image/jpeg.h"
 #include "tools/commands.h"
 
 namespace {
@@ -31,10 +34,17 @@ struct ShotOptions {
     const char* out = nullptr;
 };
 
-int shot_usage()
+// A usage error: a line naming the argument and what is wrong with it, then the usage;
+// the exit status for bad arguments.
+[[gnu::format(printf, 1, 2)]] int shot_usage(const char* format, ...)
 {
+    std::fprintf(stderr, "ombrel shot: ");
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
     std::fprintf(stderr,
-                 "usage: ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] "
+                 "\nusage: ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] "
                  "OUT.ppm\n");
     return 2;
 }
@@ -62,18 +72,19 @@ bool shot_integer(const char* text, int32_t low, int32_t high, int32_t* value, c
     return true;
 }
 
-bool shot_parse(int argc, char** argv, ShotOptions& options)
+// 0 when the arguments are good, else the usage error's exit status.
+int shot_parse(int argc, char** argv, ShotOptions& options)
 {
     for (int i = 0; i < argc; ++i) {
         const char* name = argv[i];
         if (name[0] != '-' || name[1] != '-') {
             if (options.out || i != argc - 1)
-                return false;
+                return shot_usage("unexpected argument '%s'", name);
             options.out = name;
             continue;
         }
         if (i + 1 >= argc)
-            return false;
+            return shot_usage("missing value for %s", name);
         const char* value = argv[++i];
         const char* rest = nullptr;
         bool good = true;
@@ -91,28 +102,45 @@ bool shot_parse(int argc, char** argv, ShotOptions& options)
             good = shot_integer(value, 1, SHOT_SIZE_MAX, &options.width, 'x', &rest) &&
                    shot_integer(rest, 1, SHOT_SIZE_MAX, &options.height);
         else
-            good = false;
+            return shot_usage("unknown option '%s'", name);
         if (!good)
-            return false;
+            return shot_usage("bad value '%s' for %s", value, name);
     }
-    return options.data && options.page >= 0 && options.out;
+    if (!options.data)
+        return shot_usage("missing --data DIR");
+    if (options.page < 0)
+        return shot_usage("missing --page N");
+    if (!options.out)
+        return shot_usage("missing OUT.ppm");
+    return 0;
 }
 
 uint32_t shot_ticks() { return 0; }
 int32_t shot_second() { return 0; }
 
-// Loads DIR/name, or says which picture is missing or refused.
+// Says which picture could not be loaded and why, as the decoder gave it; a picture the
+// decoder took can only have failed for the memory to hold it.
+void shot_load_failed(const char* path)
+{
+    const JpegError error = g_jpeg.error == JPEG_OK ? JPEG_ERROR_MEMORY : g_jpeg.error;
+    std::fprintf(stderr, "ombrel shot: %s: %s\n", path, jpeg_error_text(error));
+}
+
+bool shot_missing = false;
+
+void shot_page_picture_failed(const char* path)
+{
+    shot_load_failed(path);
+    shot_missing = true;
+}
+
 Image* shot_load(const char* name, int mode)
 {
     char path[4096];
     page_path(name, path, sizeof path);
     Image* image = image_load(path, mode);
-    if (!image) {
-        FILE* file = std::fopen(path, "rb");
-        std::fprintf(stderr, "ombrel shot: %s: %s\n", path, file ? "not a picture the decoder takes" : "cannot open");
-        if (file)
-            std::fclose(file);
-    }
+    if (!image)
+        shot_load_failed(path);
     return image;
 }
 
@@ -172,15 +200,13 @@ int shot_run(const ShotOptions& options)
     g_show.water2 = shot_load("water2.jpg", IMAGE_GREY);
     if (!g_show.water1 || !g_show.water2)
         return 1;
-    const PageEntry& entry = PAGE_TABLE[options.page];
-    // The page switch is silent about missing pictures; say which one it is.
-    for (const char* name : {entry.background, entry.page}) {
-        Image* probe = shot_load(name, IMAGE_GREY);
-        if (!probe)
-            return 1;
-        image_free(probe);
-    }
+    // The page switch leaves a missing picture out; the tool names it and fails.
+    g_page_load_failed = shot_page_picture_failed;
+    shot_missing = false;
     switch_page(options.page);
+    g_page_load_failed = nullptr;
+    if (shot_missing)
+        return 1;
     if (!g_show.background || !g_show.page) {
         std::fprintf(stderr, "ombrel shot: the pictures of page %d do not fit a %d x %d screen\n", options.page,
                      options.width, options.height);
@@ -200,8 +226,8 @@ int shot_run(const ShotOptions& options)
 int tool_shot(int argc, char** argv)
 {
     ShotOptions options;
-    if (!shot_parse(argc, argv, options))
-        return shot_usage();
+    if (const int usage = shot_parse(argc, argv, options))
+        return usage;
     const int status = shot_run(options);
     show_release_all();
     if (g_device.screen)

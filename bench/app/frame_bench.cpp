@@ -29,15 +29,6 @@ uint32_t bench_ticks_now = 0;
 uint32_t bench_ticks() { return bench_ticks_now += 16; }
 int32_t bench_second() { return 0; }
 
-Image* bench_picture(int32_t width, int32_t height, int32_t bytes)
-{
-    auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "bench image"));
-    image->width = width;
-    image->height = height;
-    image->pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, uint32_t(width * height * bytes), "bench pixels"));
-    return image;
-}
-
 uint32_t bench_hash(uint32_t x)
 {
     x ^= x >> 16;
@@ -64,9 +55,9 @@ struct Scene {
         g_device.screen_height = h;
         g_device.screen = screen.data();
         g_show.water_mode = water_mode;
-        g_show.height_map = bench_picture(w, h, 1);
-        g_show.water1 = bench_picture(256, 256, 1);
-        g_show.water2 = bench_picture(256, 256, 1);
+        g_show.height_map = image_new(w, h, 1);
+        g_show.water1 = image_new(256, 256, 1);
+        g_show.water2 = image_new(256, 256, 1);
         const double tau = 6.283185307179586 / 256;
         for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 256; ++x) {
@@ -76,13 +67,13 @@ struct Scene {
                     uint8_t(60 + 12 * std::cos(2 * tau * x + 1) * std::sin(tau * y) + 8 * std::cos(3 * tau * y));
             }
         const int32_t back_height = water_mode ? h : 512;
-        g_show.background = bench_picture(w, back_height, 4);
+        g_show.background = image_new(w, back_height, 4);
         auto* back = reinterpret_cast<uint32_t*>(g_show.background->pixels);
         for (int32_t y = 0; y < back_height; ++y)
             for (int32_t x = 0; x < w; ++x)
                 back[y * w + x] = uint32_t(x * 255 / w) << 16 | uint32_t(y & 255) << 8 | (bench_hash(y * w + x) & 63);
         const int32_t page_height = h * 2;
-        g_show.page = bench_picture(w, page_height, 1);
+        g_show.page = image_new(w, page_height, 1);
         for (int32_t y = 0; y < page_height; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const bool text_line = y % 30 < 20 && x > w / 16 && x < w - w / 16;

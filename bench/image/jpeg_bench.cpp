@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/mem.h"
 #include "image/image.h"
 #include "image/jpeg.h"
+#include "image/jpeg_kernels.h"
+#include "support/jpeg_encode.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -49,32 +52,14 @@ std::vector<uint8_t> bench_photo()
 
 void bench_encode(const std::string& path, const std::vector<uint8_t>& rgb, int sampling_h, int sampling_v, bool grey)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = BENCH_WIDTH;
-    cinfo.image_height = BENCH_HEIGHT;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (grey) {
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    } else {
-        cinfo.comp_info[0].h_samp_factor = sampling_h;
-        cinfo.comp_info[0].v_samp_factor = sampling_v;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * BENCH_WIDTH * 3;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
+    JpegEncodeOptions options;
+    options.width = BENCH_WIDTH;
+    options.height = BENCH_HEIGHT;
+    options.quality = 90;
+    options.sampling_h = sampling_h;
+    options.sampling_v = sampling_v;
+    options.grey = grey;
+    write_file(path, jpeg_encode(rgb, options));
 }
 
 struct BenchFiles {
@@ -120,13 +105,13 @@ void BM_Ombrel(benchmark::State& state, const char* path)
 }
 
 // The same at a lower vector level, as on a processor without AVX2 (SSE2) or with no
-// vector unit at all (scalar).
+// vector unit at all (scalar); run only for levels below the best one.
 void BM_OmbrelAt(benchmark::State& state, const char* path, JpegSimd level)
 {
-    const JpegSimd saved = g_jpeg_simd;
-    g_jpeg_simd = level;
+    const JpegSimd saved = jpeg_kernels().level;
+    jpeg_select_kernels(level);
     BM_Ombrel(state, path);
-    g_jpeg_simd = saved;
+    jpeg_select_kernels(saved);
 }
 
 void BM_LibjpegTurbo(benchmark::State& state, const char* path)
@@ -195,10 +180,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench_files = new BenchFiles();
     static constexpr const char* pictures[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
+    static constexpr std::pair<const char*, JpegSimd> lower_levels[] = {{"Sse2", JPEG_SIMD_SSE2}, {"Scalar", JPEG_SIMD_SCALAR}};
     for (const auto& [picture, path] : pictures) {
         benchmark::RegisterBenchmark((std::string("Ombrel/") + picture).c_str(), BM_Ombrel, path)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("OmbrelSse2/") + picture).c_str(), BM_OmbrelAt, path, JPEG_SIMD_SSE2)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("OmbrelScalar/") + picture).c_str(), BM_OmbrelAt, path, JPEG_SIMD_SCALAR)->Unit(benchmark::kMillisecond);
+        for (const auto& [name, level] : lower_levels)
+            if (level < jpeg_simd_best())
+                benchmark::RegisterBenchmark((std::string("Ombrel") + name + "/" + picture).c_str(), BM_OmbrelAt, path, level)
+                    ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("LibjpegTurbo/") + picture).c_str(), BM_LibjpegTurbo, path)->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;

@@ -4,7 +4,8 @@
 //   text                    paragraph (ends at a blank line or any marked line)
 //   ; text                  comment
 //   @gap N, @at ROW, @height ROWS, @nopanel, @center STYLE "text", @caption text,
-//   @code ... @end, @figure W H ... @end (drawing commands), @menu ROW HEIGHT ... @end.
+//   @code ... @end, @figure W H ... @end (drawing commands), @menu ... @end (the cover's
+//   menu labels, one a row of the presentation's menu).
 #include "page.h"
 
 #include "canvas.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+
+#include "app/pages.h"
 
 namespace {
 
@@ -304,8 +307,9 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
                 double fh = directive == "@figure" ? page_number(writer, w, 2) : 0;
                 double ox = std::floor((layout.width - fw) / 2);
                 double oy = writer.cursor;
-                int menu_top = directive == "@menu" ? static_cast<int>(page_number(writer, w, 1)) - 1 : 0;
-                int menu_height = directive == "@menu" ? static_cast<int>(page_number(writer, w, 2)) : 0;
+                // The presentation's menu rows; the picture's row r shows on client row r + 1.
+                const int menu_top = menu_row_top(0) - 1;
+                const int menu_height = menu_row_height;
                 int item = 0;
                 size_t start = index;
                 for (index++; index < lines.size() && page_trim(lines[index]) != "@end"; index++) {
@@ -335,6 +339,9 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
                     config_fail(writer.file, static_cast<int>(start) + 1, directive + " without @end");
                 if (directive == "@figure")
                     writer.cursor += static_cast<int>(fh);
+                if (directive == "@menu" && item != MENU_ROW_COUNT)
+                    config_fail(writer.file, static_cast<int>(start) + 1,
+                                "the menu needs " + std::to_string(MENU_ROW_COUNT) + " items, one a row");
                 if (directive == "@menu")
                     writer.cursor = menu_top + item * menu_height;
                 else

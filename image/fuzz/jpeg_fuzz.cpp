@@ -8,6 +8,7 @@
 
 #include "core/mem.h"
 #include "image/jpeg.h"
+#include "image/jpeg_kernels.h"
 #include "image/reference/jpeg_reference.h"
 
 static constexpr uint32_t FUZZ_PIXEL_LIMIT = 512 * 512;
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const JpegDecoder expected = g_jpeg_reference;
     const JpegSimd best = jpeg_simd_best();
     for (int level = JPEG_SIMD_SCALAR; level <= best; ++level) {
-        g_jpeg_simd = static_cast<JpegSimd>(level);
+        jpeg_select_kernels(static_cast<JpegSimd>(level));
         std::rewind(stream);
         uint8_t* pixels = jpeg_decode_stream(stream);
         if ((pixels == nullptr) != (reference == nullptr))
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             mem_free(pixels);
         }
     }
-    g_jpeg_simd = best;
+    jpeg_select_kernels(best);
     if (reference)
         mem_free(reference);
     std::fclose(stream);

@@ -3,11 +3,11 @@
 // takes (sampling, grey, restart intervals, optimised tables, odd sizes, qualities).
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>  // needs FILE and size_t declared first
-
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/jpeg_encode.h"
 
 struct Seed {
     const char* name;
@@ -33,43 +33,29 @@ static const Seed seeds[] = {
 
 static void seed_write(const std::string& path, const Seed& seed)
 {
-    std::vector<unsigned char> rgb(static_cast<size_t>(seed.width) * seed.height * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(seed.width) * seed.height * 3);
     unsigned state = 7;
     for (size_t i = 0; i < rgb.size(); ++i) {
         state = state * 1103515245u + 12345u;
         const size_t pixel = i / 3;
         const int x = static_cast<int>(pixel % seed.width), y = static_cast<int>(pixel / seed.width);
-        rgb[i] = static_cast<unsigned char>((x * 9 + y * 5 + (i % 3) * 70 + ((state >> 16) & 31)) & 255);
+        rgb[i] = static_cast<uint8_t>((x * 9 + y * 5 + (i % 3) * 70 + ((state >> 16) & 31)) & 255);
     }
+    JpegEncodeOptions options;
+    options.width = seed.width;
+    options.height = seed.height;
+    options.quality = seed.quality;
+    options.sampling_h = seed.h;
+    options.sampling_v = seed.v;
+    options.grey = seed.grey;
+    options.optimize = seed.optimize;
+    options.restart_mcus = seed.restart_mcus;
+    const std::string bytes = jpeg_encode(rgb, options);
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = static_cast<JDIMENSION>(seed.width);
-    cinfo.image_height = static_cast<JDIMENSION>(seed.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, seed.quality, TRUE);
-    if (seed.grey)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    cinfo.comp_info[0].h_samp_factor = seed.h;
-    cinfo.comp_info[0].v_samp_factor = seed.v;
-    cinfo.optimize_coding = seed.optimize ? TRUE : FALSE;
-    cinfo.restart_interval = static_cast<unsigned>(seed.restart_mcus);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.next_scanline) * seed.width * 3;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
     std::fclose(out);
 }
 
@@ -79,6 +65,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: jpeg_fuzz_seeds DIR\n");
         return 2;
     }
+    std::error_code error;
+    std::filesystem::create_directories(argv[1], error);
     for (const Seed& seed : seeds)
         seed_write(std::string(argv[1]) + "/" + seed.name + ".jpg", seed);
     return 0;

@@ -442,12 +442,42 @@ void jpeg_reference_ycc_to_rgb()
     }
 }
 
+// The MCUs of the walk, each with all its blocks; a lone component has one block an MCU.
+static int64_t ref_scan_blocks()
+{
+    if (ref.component_count == 1)
+        return int64_t{(ref.width + 7) / 8} * ((ref.height + 7) / 8);
+    const int mcu_width = 8 * ref.components[0].h;
+    const int mcu_height = 8 * ref.components[0].v;
+    int64_t blocks_per_mcu = 0;
+    for (int c = 0; c < ref.component_count; ++c)
+        blocks_per_mcu += ref.components[c].h * ref.components[c].v;
+    return int64_t{(ref.width + mcu_width - 1) / mcu_width} * ((ref.height + mcu_height - 1) / mcu_height) * blocks_per_mcu;
+}
+
+// Each block takes at least two bits of the bytes from here to the end of the file. A
+// stream that cannot seek has no known end and is not bounded.
+static bool ref_data_holds_blocks()
+{
+    const long here = std::ftell(ref.stream);
+    if (here < 0 || std::fseek(ref.stream, 0, SEEK_END) != 0)
+        return true;
+    const long end = std::ftell(ref.stream);
+    if (end < 0 || std::fseek(ref.stream, here, SEEK_SET) != 0)
+        return true;
+    return ref_scan_blocks() <= (int64_t{end} - here) * JPEG_BLOCKS_PER_DATA_BYTE;
+}
+
 uint8_t* jpeg_reference_decode_stream(FILE* stream)
 {
     mem_fill(&ref, sizeof ref, 0);
     ref.stream = stream;
     if (!jpeg_reference_read_headers())
         return nullptr;
+    if (!ref_data_holds_blocks()) {
+        ref.error = JPEG_ERROR_SCAN_DATA;
+        return nullptr;
+    }
     const uint32_t size = static_cast<uint32_t>(ref.width) * static_cast<uint32_t>(ref.height) * 3u;
     ref.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, size, "jpeg reference"));
     if (!ref.pixels) {

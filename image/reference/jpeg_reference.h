@@ -26,5 +26,6 @@ void jpeg_reference_ycc_to_rgb();
 int32_t jpeg_reference_receive_extend(int size);
 
 // Clears g_jpeg_reference and decodes the stream: the decode block (MEM_STORAGE,
-// width * height * 3 bytes, colour converted) or null with g_jpeg_reference.error set.
+// width * height * 3 bytes, colour converted) or null with g_jpeg_reference.error set,
+// also for a frame its scan data cannot hold (JPEG_BLOCKS_PER_DATA_BYTE).
 uint8_t* jpeg_reference_decode_stream(FILE* stream);

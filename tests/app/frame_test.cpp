@@ -1,13 +1,19 @@
 // Frame composition: the overlay, the clamp, the motion step, both background layers,
-// the frame counter, missing layers, and the three implementations giving one result.
+// the frame counter, missing layers, a taller water background cut to the screen, the
+// three implementations giving one result, and the kernel table of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_internal.h"
 #include "app/show.h"
+#include "app/show_fit.h"
 #include "show_fixture.h"
 
 namespace {
@@ -17,7 +23,8 @@ protected:
     void SetUp() override
     {
         ShowTest::SetUp();
-        frame_select_path(GetParam());
+        if (frame_select_path(GetParam()) != GetParam())
+            GTEST_SKIP() << "this build or processor has no " << path_name(GetParam()) << " path";
     }
 };
 
@@ -271,6 +278,58 @@ TEST_P(FrameTest, RefractionWrapsLargeDisplacementsIntoTheBackground)
     }
 }
 
+// Water mode reads only the screen's height of rows, so the page switch cuts a taller
+// background to it: the frame after the cut is the frame before it, byte for byte.
+// Composes one frame from the state as it stands, then again after the background was
+// fitted for the mode: both frames are the same, and the fitted background has `fitted_height`
+// rows of the screen's width.
+void expect_fitting_keeps_the_frame(std::vector<uint32_t>& screen, int32_t fitted_height)
+{
+    const ShowState before = g_show;
+    compose_frame();
+    const std::vector<uint32_t> unfitted = screen;
+
+    show_fit_background(g_show.background, g_show.water_mode);
+    ASSERT_NE(g_show.background, nullptr);
+    EXPECT_EQ(g_show.background->width, g_device.screen_width);
+    EXPECT_EQ(g_show.background->height, fitted_height);
+    Image* fitted = g_show.background;
+    g_show = before;
+    g_show.background = fitted;
+    std::fill(screen.begin(), screen.end(), 0x12345678u);
+    compose_frame();
+    EXPECT_EQ(screen, unfitted);
+}
+
+TEST_P(FrameTest, TallerWaterBackgroundIsCutWithoutChangingTheFrame)
+{
+    std::mt19937 random(11);
+    const int32_t width = 37;
+    const int32_t height = 6;
+    make_screen(width, height, 0x12345678);
+    add_height_map();
+    g_show.water1 = test_random_grey(256, 256, random);
+    g_show.water2 = test_random_grey(256, 256, random);
+    g_show.background = test_screen_picture(width, 40, [&](int32_t, int32_t) { return uint32_t(random()); });
+    g_show.page = test_random_grey(width, 20, random);
+    g_show.phase_a = 91;
+    g_show.phase_b = 13;
+    g_show.scroll = -3;
+    expect_fitting_keeps_the_frame(screen_, height);
+}
+
+TEST_P(FrameTest, WiderWrappingBackgroundIsCutWithoutChangingTheFrame)
+{
+    std::mt19937 random(12);
+    const int32_t width = 37;
+    make_screen(width, 6, 0x12345678);
+    g_show.water_mode = 0;
+    g_show.background = test_screen_picture(width + 23, 9, [&](int32_t, int32_t) { return uint32_t(random()); });
+    g_show.page = test_random_grey(width, 20, random);
+    g_show.scroll = -7;
+    expect_fitting_keeps_the_frame(screen_, 9);
+}
+
 TEST_P(FrameTest, WaterFrameWritesScreenRowsOneToHMinusTwoOnly)
 {
     std::mt19937 random(9);
@@ -338,6 +397,54 @@ TEST_P(FrameTest, MissingPicturesLeaveTheirLayerOut)
             ASSERT_EQ(pixel(x, y), y == 0 || y == height - 1 ? 0u : 0x000A0A0Au);
 }
 
+// Fitting by row copies gives, pixel for pixel, what the fitting rules say: a water
+// picture and a water-mode background are the source tiled from its top left, a wrapping
+// background keeps its height and takes the screen's width by tiling or cutting, and a
+// page is centred with neutral columns or loses columns on both sides.
+TEST_F(ShowTest, FittedPicturesFollowTheirRulePixelForPixel)
+{
+    std::mt19937 random(21);
+    struct FitCase {
+        int32_t screen_width, screen_height, width, height, water_mode;
+    } cases[] = {
+        {37, 9, 5, 3, 1}, {37, 9, 37, 4, 1}, {37, 9, 50, 20, 1}, {37, 9, 8, 30, 0},
+        {37, 9, 61, 7, 0}, {40, 9, 40, 9, 0}, {1, 1, 3, 2, 1}, {64, 5, 64, 2, 1},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " on " +
+                     std::to_string(c.screen_width) + " x " + std::to_string(c.screen_height));
+        make_screen(c.screen_width, c.screen_height);
+        Image* background = test_screen_picture(c.width, c.height, [&](int32_t, int32_t) { return uint32_t(random()); });
+        std::vector<uint32_t> source(size_t(c.width) * c.height);
+        std::memcpy(source.data(), background->pixels, source.size() * 4);
+        show_fit_background(background, c.water_mode);
+        ASSERT_NE(background, nullptr);
+        const int32_t height = c.water_mode == 1 ? c.screen_height : c.height;
+        ASSERT_EQ(background->width, c.screen_width);
+        ASSERT_EQ(background->height, height);
+        const auto* fitted = reinterpret_cast<const uint32_t*>(background->pixels);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < c.screen_width; ++x)
+                ASSERT_EQ(fitted[y * c.screen_width + x], source[(y % c.height) * c.width + x % c.width])
+                    << "x " << x << " y " << y;
+        show_release(background);
+
+        Image* page = test_random_grey(c.width, c.height, random);
+        std::vector<uint8_t> rows(page->pixels, page->pixels + size_t(c.width) * c.height);
+        show_fit_page(page);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->width, c.screen_width);
+        const int32_t offset = (c.screen_width - c.width) / 2;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.screen_width; ++x) {
+                const int32_t from = x - offset;
+                const int expected = from >= 0 && from < c.width ? rows[y * c.width + from] : 128;
+                ASSERT_EQ(page->pixels[y * c.screen_width + x], expected) << "page x " << x << " y " << y;
+            }
+        show_release(page);
+    }
+}
+
 TEST_F(ShowTest, FramesAreCountedPerWallClockSecond)
 {
     make_screen(4, 4);
@@ -386,7 +493,7 @@ class FramePathsAgree : public ShowTest {
 protected:
     Outcome run(FramePath path, const ShowState& start, const std::vector<uint32_t>& screen, bool whole_frame)
     {
-        frame_select_path(path);
+        EXPECT_EQ(frame_select_path(path), path);
         g_show = start;
         screen_ = screen;
         g_device.screen = screen_.data();
@@ -452,6 +559,8 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
             for (bool whole_frame : {true, false}) {
                 const Outcome reference = run(FRAME_REFERENCE, start, screen, whole_frame);
                 for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
+                    if (path > frame_best_path())
+                        continue;
                     const Outcome fast = run(path, start, screen, whole_frame);
                     ASSERT_EQ(fast.screen, reference.screen) << path_name(path) << (whole_frame ? " frame" : " motion");
                     ASSERT_EQ(fast.height_map, reference.height_map) << path_name(path);
@@ -464,6 +573,33 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
                 }
             }
         }
+}
+
+// The tests above prove each path through its table; here each table must hold its own
+// path's kernels, and a path this build or the processor lacks must give the best one
+// below it.
+TEST_F(ShowTest, EachPathTakesItsOwnKernels)
+{
+    const FrameKernels own[] = {
+        {FRAME_REFERENCE, frame_water_reference, frame_wrap_reference, frame_overlay_reference},
+        {FRAME_FUSED, frame_water_fused, frame_wrap_fused, frame_overlay_fused},
+#if OMBREL_X86_VECTOR
+        {FRAME_VECTOR, frame_water_vector, frame_wrap_vector, frame_overlay_vector},
+#endif
+    };
+    const FramePath best = frame_best_path();
+    ASSERT_LT(size_t(best), std::size(own)) << "the best path is one this build holds";
+    for (FramePath path : ALL_PATHS) {
+        const FramePath taken = path < best ? path : best;
+        EXPECT_EQ(frame_select_path(path), taken) << path_name(path);
+        EXPECT_EQ(frame_selected_path(), taken) << path_name(path);
+        const FrameKernels& table = frame_kernels();
+        EXPECT_EQ(&table, &frame_kernels_for(path)) << path_name(path);
+        EXPECT_EQ(table.path, taken) << path_name(path);
+        EXPECT_EQ(table.water, own[taken].water) << path_name(path);
+        EXPECT_EQ(table.wrap, own[taken].wrap) << path_name(path);
+        EXPECT_EQ(table.overlay, own[taken].overlay) << path_name(path);
+    }
 }
 
 }  // namespace

@@ -7,17 +7,19 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/pages.h"
 #include "app/program.h"
 #include "app/show.h"
+#include "app/show_events.h"
 #include "core/mem.h"
 #include "core/prop.h"
 #include "device/clock.h"
 #include "device/window.h"
 #include "device/window_fake.h"
-#include "jpeg_writer.h"
+#include "support/jpeg_encode.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,6 +27,9 @@ namespace {
 // Each page picture has a height of its own, so the page shown can be told by it.
 const std::map<std::string, int> PAGE_HEIGHTS = {{"00.jpg", 400}, {"01.jpg", 420}, {"02.jpg", 440},
                                                  {"intro.jpg", 460}, {"about.jpg", 480}, {"cover.jpg", 360}};
+
+// A client row in the middle of menu row `row`.
+constexpr int32_t row_y(int32_t row) { return menu_row_top(row) + menu_row_height / 2; }
 
 class PagesTest : public testing::Test {
 protected:
@@ -35,17 +40,17 @@ protected:
         setenv("SDL_AUDIODRIVER", "ombrel-test-none", 1);
         std::filesystem::create_directory("data");
         const auto rgb = [](int r, int g, int b) { return uint32_t(r << 16 | g << 8 | b); };
-        write_jpeg("data/loading.jpg", 64, 8, [&](int x, int) { return rgb(200, x * 4, 40); });
-        write_jpeg("data/water.jpg", 256, 256, [&](int x, int y) { return rgb(x, y, (x + y) & 255); });
-        write_jpeg("data/water2.jpg", 256, 256, [&](int x, int y) { return rgb(y, x, 90); });
-        write_jpeg("data/back1.jpg", 640, 300, [&](int x, int y) { return rgb(x / 3, y, 120); });
-        write_jpeg("data/back2.jpg", 640, 320, [&](int x, int y) { return rgb(y / 2, x / 3, 60); });
-        write_jpeg("data/back3.jpg", 640, 50, [&](int x, int y) { return rgb(x / 3, 100, y * 4); });
-        write_jpeg("data/back4.jpg", 100, 30, [&](int x, int y) { return rgb(x * 2, y * 8, 10); });  // narrow: tiled
-        write_jpeg("data/back5.jpg", 700, 20, [&](int x, int y) { return rgb(30, x / 3, y * 10); });
+        jpeg_encode_file("data/loading.jpg", 64, 8, [&](int x, int) { return rgb(200, x * 4, 40); });
+        jpeg_encode_file("data/water.jpg", 256, 256, [&](int x, int y) { return rgb(x, y, (x + y) & 255); });
+        jpeg_encode_file("data/water2.jpg", 256, 256, [&](int x, int y) { return rgb(y, x, 90); });
+        jpeg_encode_file("data/back1.jpg", 640, 300, [&](int x, int y) { return rgb(x / 3, y, 120); });
+        jpeg_encode_file("data/back2.jpg", 640, 320, [&](int x, int y) { return rgb(y / 2, x / 3, 60); });
+        jpeg_encode_file("data/back3.jpg", 640, 50, [&](int x, int y) { return rgb(x / 3, 100, y * 4); });
+        jpeg_encode_file("data/back4.jpg", 100, 30, [&](int x, int y) { return rgb(x * 2, y * 8, 10); });  // narrow: tiled
+        jpeg_encode_file("data/back5.jpg", 700, 20, [&](int x, int y) { return rgb(30, x / 3, y * 10); });
         for (const auto& [name, height] : PAGE_HEIGHTS) {
             const bool narrow = name == "about.jpg";  // centred on the screen
-            write_jpeg("data/" + name, narrow ? 500 : 640, height, [&](int x, int y) {
+            jpeg_encode_file("data/" + name, narrow ? 500 : 640, height, [&](int x, int y) {
                 const int grey = (x / 8 + y / 8) % 2 ? 128 : 128 + ((x + y) % 64) - 32;
                 return rgb(grey, grey, grey);
             });
@@ -91,6 +96,15 @@ protected:
         return {&fake_window_handle, WM_MOUSEWHEEL, uintptr_t(uint16_t(int16_t(notches * WHEEL_DELTA))) << 16,
                 window_pack_position(320, 150)};
     }
+    // The virtual key that gives the engine key code `code`, from the started device's map.
+    static uint32_t virtual_key(int32_t code)
+    {
+        for (uint32_t vk = 0; vk < 256; ++vk)
+            if (g_device.key_map[vk] == code)
+                return vk;
+        ADD_FAILURE() << "no key gives the code " << code;
+        return 0;
+    }
     int32_t click(int32_t y)
     {
         return pass({at(WM_LBUTTONDOWN, 10, y, MK_LBUTTON)}) + pass({at(WM_LBUTTONUP, 10, y)}) - 1;
@@ -130,6 +144,136 @@ TEST_F(PagesTest, StartUpShowsTheCoverWithItsLoadingBandPresentedFirst)
     EXPECT_EQ(g_fake.presents.size(), 3u);
 }
 
+// Frame pacing, with a platform whose sleeps take the time they are asked for (and
+// `oversleep` more): each pass sleeps to its frame's deadline on a grid of 1000 / rate
+// milliseconds.
+struct PaceCase {
+    const char* config;
+    int32_t refresh_rate;  // the display's; 0: the platform does not tell
+    int32_t rate;          // frames a second
+};
+
+class PagesPacing : public PagesTest, public testing::WithParamInterface<PaceCase> {
+protected:
+    // Starts with the property file `config` and a first frame, which sets the grid's
+    // origin; the sleeps so far are forgotten.
+    void start_paced(const char* config, int32_t refresh_rate = 60)
+    {
+        if (*config)
+            write_file("prop_config", config);
+        g_fake.refresh_rate = refresh_rate;
+        start();
+        g_fake.sleep_moves_ticks = true;
+        pass({}, 0);
+        g_fake.sleeps.clear();
+    }
+};
+
+// Frames whose work takes no time: one second of ticks holds exactly `rate` frames, each
+// composed once and each ending in one sleep of a period rounded to whole milliseconds.
+TEST_P(PagesPacing, FramesSleepToTheirDeadlinesAtTheChosenRate)
+{
+    const PaceCase& c = GetParam();
+    start_paced(c.config, c.refresh_rate);
+    const uint32_t origin = g_fake.ticks;
+    const int32_t composed = g_show.frame_number;
+    for (int32_t frame = 0; frame < c.rate; ++frame)
+        pass({}, 0);
+    EXPECT_EQ(g_fake.ticks - origin, 1000u);
+    EXPECT_EQ(g_show.frame_number - composed, c.rate);
+    ASSERT_EQ(g_fake.sleeps.size(), size_t(c.rate));
+    for (uint32_t sleep : g_fake.sleeps)
+        EXPECT_TRUE(sleep == 1000u / uint32_t(c.rate) || sleep == 1000u / uint32_t(c.rate) + 1) << sleep;
+}
+
+// The fps property chooses a rate from 15 to 240; anything else leaves the display's
+// refresh, at most 60, and 60 when the display does not tell.
+INSTANTIATE_TEST_SUITE_P(RefreshAndFpsProperty, PagesPacing,
+                         testing::Values(PaceCase{"", 0, 60}, PaceCase{"", 60, 60}, PaceCase{"", 144, 60},
+                                         PaceCase{"", 50, 50}, PaceCase{"fps 15\n@", 60, 15},
+                                         PaceCase{"fps 240\n@", 60, 240}, PaceCase{"fps 30\n@", 144, 30},
+                                         PaceCase{"fps 14\n@", 50, 50}, PaceCase{"fps 241\n@", 144, 60}));
+
+// A frame that ends past its deadline does not sleep, and the grid starts again at its
+// end: the next frame gets a whole period instead of rushing to catch up.
+TEST_F(PagesPacing, ALateFrameRestartsTheGridFromItsEnd)
+{
+    start_paced("fps 50\n@");
+    const uint32_t origin = g_fake.ticks;
+    pass({}, 5);   // deadline origin + 20
+    pass({}, 45);  // ends at origin + 65, past origin + 40
+    pass({}, 0);   // deadline origin + 85
+    pass({}, 3);   // deadline origin + 105
+    EXPECT_EQ(g_fake.sleeps, (std::vector<uint32_t>{15, 20, 17}));
+    EXPECT_EQ(g_fake.ticks - origin, 105u);
+}
+
+// Sleeps that end late are made up by the next deadline, so the rate holds on average.
+TEST_F(PagesPacing, SleepsThatEndLateDoNotSlowTheRate)
+{
+    start_paced("fps 50\n@");
+    g_fake.oversleep = 3;
+    const uint32_t origin = g_fake.ticks;
+    for (int frame = 0; frame < 50; ++frame)
+        pass({}, 0);
+    EXPECT_EQ(g_fake.ticks - origin, 1003u) << "a second of frames and the last sleep's lateness";
+    ASSERT_EQ(g_fake.sleeps.size(), 50u);
+    EXPECT_EQ(g_fake.sleeps.front(), 20u);
+    EXPECT_EQ(g_fake.sleeps.back(), 17u);
+}
+
+// While the window is minimised or hidden nothing is composed or presented, and every
+// pass still pumps, sleeps its period and lets the music player move on (here, with no
+// track to open, it logs "eof" each pass).
+TEST_F(PagesPacing, NothingIsComposedWhileTheWindowIsMinimisedOrHidden)
+{
+    start_paced("fps 50\n@");
+    const std::pair<WindowMessage, WindowMessage> away_and_back[] = {
+        {{&fake_window_handle, WM_SIZE, SIZE_MINIMIZED, 0}, {&fake_window_handle, WM_SIZE, SIZE_RESTORED, 0}},
+        {{&fake_window_handle, WM_SHOWWINDOW, 0, 0}, {&fake_window_handle, WM_SHOWWINDOW, 1, 0}},
+    };
+    for (const auto& [away, back] : away_and_back) {
+        SCOPED_TRACE(away.message == WM_SIZE ? "minimised" : "hidden");
+        pass({away}, 0);
+        const int32_t composed = g_show.frame_number;
+        const size_t presents = g_fake.presents.size();
+        const auto eofs = [] {
+            const std::string log = read_file("log.txt");
+            size_t count = 0;
+            for (size_t at = log.find(": eof\n"); at != std::string::npos; at = log.find(": eof\n", at + 1))
+                ++count;
+            return count;
+        };
+        const size_t eofs_before = eofs();
+        g_fake.sleeps.clear();
+        const uint32_t origin = g_fake.ticks;
+        for (int frame = 0; frame < 10; ++frame)
+            pass({}, 0);
+        EXPECT_EQ(g_show.frame_number, composed);
+        EXPECT_EQ(g_fake.presents.size(), presents);
+        EXPECT_EQ(g_fake.sleeps, std::vector<uint32_t>(10, 20));
+        EXPECT_EQ(g_fake.ticks - origin, 200u);
+        EXPECT_EQ(eofs() - eofs_before, 10u);
+        pass({back}, 0);
+        EXPECT_EQ(g_show.frame_number, composed + 1);
+        EXPECT_GE(g_show.frame_time, 0.22f) << "the frame after covers the time away";
+    }
+}
+
+// The tick counter wraps after 2^32 ms; a frame across the wrap lasts what it lasted and
+// moves the page by that time.
+TEST_F(PagesTest, AFrameAcrossTheTickWrapKeepsItsLength)
+{
+    g_fake.ticks = 0xFFFFFFFFu - 210;
+    start();
+    click(row_y(1));  // page 0, 400 rows: two passes of 100 ms
+    pass({key_down(VK_DOWN)}, 0);
+    ASSERT_GT(g_fake.ticks, 0xFFFFFFFFu - 20) << "the next frame crosses the wrap";
+    pass({}, 500);
+    EXPECT_FLOAT_EQ(g_show.frame_time, 0.5f);
+    EXPECT_FLOAT_EQ(g_show.scroll, -KEY_SPEED_LINE * 0.5f);
+}
+
 struct MenuCase {
     int32_t y;
     int32_t page;
@@ -137,8 +281,13 @@ struct MenuCase {
 
 TEST_F(PagesTest, MenuRowsOpenTheirPagesAtTheirBoundaries)
 {
-    const MenuCase cases[] = {{109, default_page}, {110, 3}, {127, 3}, {128, 0}, {145, 0}, {146, 1}, {163, 1},
-                              {164, 2},            {181, 2}, {182, 4}, {199, 4}, {200, default_page}};
+    // Above the menu, each row's first and last client row, below the menu.
+    std::vector<MenuCase> cases = {{menu_row_top(0) - 1, default_page}};
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+        cases.push_back({menu_row_top(row), MENU_PAGES[row]});
+        cases.push_back({menu_row_top(row) + menu_row_height - 1, MENU_PAGES[row]});
+    }
+    cases.push_back({menu_row_top(MENU_ROW_COUNT), default_page});
     start();
     for (const MenuCase& c : cases) {
         ASSERT_EQ(shown_page(), default_page);
@@ -153,22 +302,107 @@ TEST_F(PagesTest, MenuRowsOpenTheirPagesAtTheirBoundaries)
 TEST_F(PagesTest, TheRowOfTheReleaseCountsAndTextPagesIgnoreReleases)
 {
     start();
-    pass({at(WM_LBUTTONDOWN, 10, 115, MK_LBUTTON)});
-    pass({at(WM_LBUTTONUP, 10, 190)});
+    pass({at(WM_LBUTTONDOWN, 10, row_y(0), MK_LBUTTON)});
+    pass({at(WM_LBUTTONUP, 10, row_y(4))});
     EXPECT_EQ(shown_page(), 4);
-    for (int32_t y : {115, 130, 150, 170, 190, 250})
+    for (int32_t y : {row_y(0), row_y(1), row_y(2), row_y(3), row_y(4), 250})
         click(y);
     EXPECT_EQ(shown_page(), 4);
-    // Press and release within one pump: the release alone reaches the loop, and opens.
+    // Press and release within one pass: both act, and the release opens.
     pass({key_down(VK_ESCAPE)});
-    pass({at(WM_LBUTTONDOWN, 10, 130, MK_LBUTTON), at(WM_LBUTTONUP, 10, 130)});
+    pass({at(WM_LBUTTONDOWN, 10, row_y(1), MK_LBUTTON), at(WM_LBUTTONUP, 10, row_y(1))});
     EXPECT_EQ(shown_page(), 0);
+}
+
+// A tap (press and release between two frames) acts as a held click does: on a menu row
+// it opens the row's page, and with the right button it returns to the cover.
+TEST_F(PagesTest, APressAndItsReleaseWithinOnePassBothAct)
+{
+    start();
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(pass({at(WM_LBUTTONDOWN, 10, row_y(row), MK_LBUTTON), at(WM_LBUTTONUP, 10, row_y(row))}), 1);
+        EXPECT_EQ(shown_page(), MENU_PAGES[row]);
+        EXPECT_EQ(g_show.dragging, 0);
+        EXPECT_EQ(pass({at(WM_RBUTTONDOWN, 5, 5, MK_RBUTTON), at(WM_RBUTTONUP, 5, 5)}), 1);
+        EXPECT_EQ(shown_page(), default_page);
+        EXPECT_EQ(g_show.dragging, 0) << "the release ends the drag its press began";
+        EXPECT_EQ(g_device.event_count, 0) << "the pass empties the queue";
+    }
+}
+
+// Every notch of a burst steps the page, each step clamped on its own.
+TEST_F(PagesTest, AWheelBurstWithinOnePassCountsEveryNotch)
+{
+    start();
+    click(row_y(0));  // intro: 460 rows, scroll from -160 to 0
+    pass({wheel(1), wheel(-1)});
+    EXPECT_EQ(g_show.scroll, -32) << "the notch up is clamped at the top before the notch down";
+    pass({wheel(-1), wheel(-1), wheel(1), wheel(-1), wheel(-1)});
+    EXPECT_EQ(g_show.scroll, -128);
+    pass({wheel(-1), wheel(-1), wheel(-1), wheel(1)});
+    EXPECT_EQ(g_show.scroll, -128) << "clamped at -160, then one notch up";
+}
+
+TEST_F(PagesTest, AQuickDragWithinOnePassMovesThePage)
+{
+    start();
+    click(row_y(0));
+    pass({at(WM_LBUTTONDOWN, 200, 150, MK_LBUTTON), at(WM_MOUSEMOVE, 200, 130, MK_LBUTTON),
+          at(WM_MOUSEMOVE, 200, 110, MK_LBUTTON), at(WM_MOUSEMOVE, 200, 90, MK_LBUTTON), at(WM_LBUTTONUP, 200, 90)});
+    EXPECT_EQ(g_show.scroll, -60);
+    EXPECT_EQ(g_show.velocity, 0);
+    EXPECT_EQ(g_show.dragging, 0);
+}
+
+// The inputs of a pass act in arrival order; Escape on the cover ends the loop at once,
+// and what came after it is not handled.
+TEST_F(PagesTest, InputsActInTheirOrderAndEscapeOnTheCoverEndsAtOnce)
+{
+    start();
+    const uint32_t first_row_key = virtual_key(menu_row_key(0));
+    EXPECT_EQ(pass({key_down(first_row_key), key_down(VK_ESCAPE)}), 1);
+    EXPECT_EQ(shown_page(), default_page) << "the page opened, then Escape returned";
+    const size_t presents = g_fake.presents.size();
+    EXPECT_EQ(pass({key_down(VK_ESCAPE), key_down(first_row_key)}), 0);
+    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(g_fake.presents.size(), presents) << "no page switch and no frame after Escape";
+}
+
+// On the cover the menu's keys open their rows' pages; on a page they do nothing, and
+// neither do the keys with Shift or Ctrl nor the digits beside the menu's.
+TEST_F(PagesTest, DigitKeysOpenTheMenuRowsFromTheCover)
+{
+    start();
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+        SCOPED_TRACE(row);
+        const uint32_t vk = virtual_key(menu_row_key(row));
+        pass({key_down(vk)});
+        pass({key_up(vk)});
+        EXPECT_EQ(shown_page(), MENU_PAGES[row]);
+        EXPECT_EQ(g_show.scroll, 0);
+        for (int32_t other = 0; other < MENU_ROW_COUNT; ++other)
+            pass({key_down(virtual_key(menu_row_key(other))), key_up(virtual_key(menu_row_key(other)))});
+        EXPECT_EQ(shown_page(), MENU_PAGES[row]) << "digits on a page";
+        pass({key_down(VK_ESCAPE)});
+    }
+    ASSERT_EQ(shown_page(), default_page);
+    const uint32_t vk = virtual_key(menu_row_key(0));
+    for (uint32_t modifier : {VK_SHIFT, VK_CONTROL}) {
+        SCOPED_TRACE(modifier);
+        pass({key_down(modifier), key_down(vk), key_up(vk), key_up(modifier)});
+        EXPECT_EQ(shown_page(), default_page);
+    }
+    for (int32_t beside : {menu_row_key(-1), menu_row_key(MENU_ROW_COUNT)}) {
+        pass({key_down(virtual_key(beside))});
+        EXPECT_EQ(shown_page(), default_page) << "key " << beside;
+    }
 }
 
 TEST_F(PagesTest, EscapeReturnsToTheCoverAndQuitsThere)
 {
     start();
-    click(150);
+    click(row_y(2));
     ASSERT_EQ(shown_page(), 1);
     EXPECT_EQ(pass({key_down(VK_ESCAPE)}), 1);
     EXPECT_EQ(shown_page(), default_page);
@@ -188,7 +422,7 @@ TEST_F(PagesTest, RightButtonShowsTheCoverAgainFromAnyPage)
     EXPECT_EQ(g_show.scroll, 0);
     EXPECT_EQ(g_fake.presents.size(), presents + 2) << "the loading band, then the frame";
     pass({at(WM_RBUTTONUP, 5, 5)});
-    click(170);
+    click(row_y(3));
     ASSERT_EQ(shown_page(), 2);
     pass({at(WM_RBUTTONDOWN, 5, 5, MK_RBUTTON)});
     EXPECT_EQ(shown_page(), default_page);
@@ -197,7 +431,7 @@ TEST_F(PagesTest, RightButtonShowsTheCoverAgainFromAnyPage)
 TEST_F(PagesTest, WheelStepsOf32AreClampedToThePage)
 {
     start();
-    click(130);  // page 0: 400 rows on 300, scroll from -100 to 0
+    click(row_y(1));  // page 0: 400 rows on 300, scroll from -100 to 0
     pass({wheel(1)});
     EXPECT_EQ(g_show.scroll, 0);
     pass({wheel(-1)});
@@ -214,7 +448,7 @@ TEST_F(PagesTest, WheelStepsOf32AreClampedToThePage)
 TEST_F(PagesTest, ScrollKeysMoveAtTheirSpeedAndCoastAfterRelease)
 {
     start();
-    click(115);  // intro: 460 rows, scroll from -160 to 0
+    click(row_y(0));  // intro: 460 rows, scroll from -160 to 0
     pass({key_down(VK_DOWN)}, 500);
     EXPECT_EQ(g_show.key_velocity, -80);
     EXPECT_FLOAT_EQ(g_show.scroll, -40);
@@ -239,7 +473,7 @@ TEST_F(PagesTest, ScrollKeysMoveAtTheirSpeedAndCoastAfterRelease)
 TEST_F(PagesTest, KeysWithShiftOrCtrlDoNotScroll)
 {
     start();
-    click(115);
+    click(row_y(0));
     pass({key_down(VK_SHIFT), key_down(VK_DOWN)}, 500);
     pass({}, 500);
     EXPECT_EQ(g_show.key_velocity, 0);
@@ -254,7 +488,7 @@ TEST_F(PagesTest, KeysWithShiftOrCtrlDoNotScroll)
 TEST_F(PagesTest, DragFollowsThePointerAndAPressStopsTheKeys)
 {
     start();
-    click(115);
+    click(row_y(0));
     pass({key_down(VK_DOWN)}, 500);
     ASSERT_FLOAT_EQ(g_show.scroll, -40);
     pass({at(WM_LBUTTONDOWN, 200, 100, MK_LBUTTON)});
@@ -274,7 +508,7 @@ TEST_F(PagesTest, DragFollowsThePointerAndAPressStopsTheKeys)
 TEST_F(PagesTest, RightButtonDragCarriesTheTextPagesOffsetToTheCover)
 {
     start();
-    click(115);
+    click(row_y(0));
     pass({at(WM_MOUSEMOVE, 0, 0, 0)});
     pass({wheel(-1)});
     pass({at(WM_LBUTTONUP, 5, 5)});
@@ -292,7 +526,7 @@ TEST_F(PagesTest, RightButtonDragCarriesTheTextPagesOffsetToTheCover)
 TEST_F(PagesTest, AHeldKeyKeepsActingAcrossASwitch)
 {
     start();
-    click(115);
+    click(row_y(0));
     pass({key_down(VK_DOWN)}, 500);
     pass({key_down(VK_ESCAPE)}, 500);
     EXPECT_EQ(shown_page(), default_page);
@@ -303,14 +537,14 @@ TEST_F(PagesTest, AHeldKeyKeepsActingAcrossASwitch)
 TEST_F(PagesTest, WaterContinuesFromItsPhasesAfterAWrappingPage)
 {
     start();
-    click(130);
+    click(row_y(1));
     for (int i = 0; i < 3; ++i)
         pass({}, 200);
     const float phase_a = g_show.phase_a;
     const float phase_b = g_show.phase_b;
     EXPECT_GT(phase_a, 0);
     pass({key_down(VK_ESCAPE)}, 0);
-    click(170);  // page 2, wrapping background
+    click(row_y(3));  // page 2, wrapping background
     ASSERT_EQ(shown_page(), 2);
     const float on_wrap_a = g_show.phase_a;
     for (int i = 0; i < 3; ++i)
@@ -325,27 +559,27 @@ TEST_F(PagesTest, PicturesOfOtherSizesAreFittedAndMissingOnesLeftOut)
     std::filesystem::remove("data/back2.jpg");
     std::filesystem::remove("data/02.jpg");
     start();
-    click(190);  // about: 500 wide, centred on 640
+    click(row_y(4));  // about: 500 wide, centred on 640
     ASSERT_NE(g_show.page, nullptr);
     EXPECT_EQ(g_show.page->width, 640);
     EXPECT_EQ(g_show.page->pixels[0], 128);
     EXPECT_EQ(g_show.page->pixels[639], 128);
     ASSERT_NE(g_show.background, nullptr);
-    EXPECT_EQ(g_show.background->width, 700);
+    EXPECT_EQ(g_show.background->width, 640) << "a wider wrapping background keeps only the columns shown";
     pass({key_down(VK_ESCAPE)});
-    click(115);  // intro over back4, 100 wide: tiled to the screen's width
+    click(row_y(0));  // intro over back4, 100 wide: tiled to the screen's width
     ASSERT_NE(g_show.background, nullptr);
     EXPECT_EQ(g_show.background->width, 640);
     EXPECT_EQ(g_show.background->height, 30);
     const auto* back = reinterpret_cast<const uint32_t*>(g_show.background->pixels);
     EXPECT_EQ(back[5] & 0xFFFFFF, back[105] & 0xFFFFFF);
     pass({key_down(VK_ESCAPE)});
-    click(150);  // page 1 without its background
+    click(row_y(2));  // page 1 without its background
     EXPECT_EQ(g_show.background, nullptr);
     EXPECT_NE(g_show.page, nullptr);
     EXPECT_EQ(pass({}, 100), 1);
     pass({key_down(VK_ESCAPE)});
-    click(170);  // page 2 without its page picture: no scrolling
+    click(row_y(3));  // page 2 without its page picture: no scrolling
     EXPECT_EQ(g_show.page, nullptr);
     pass({wheel(-1)});
     EXPECT_EQ(g_show.scroll, 0);
@@ -368,7 +602,7 @@ TEST_F(PagesTest, WithoutAnyPicturesTheProgramStillRuns)
 TEST_F(PagesTest, SmallScreensAndOtherWaterSizesStayInsideTheirPictures)
 {
     write_file("prop_config", "width 300\nheight 150\n@");
-    write_jpeg("data/water.jpg", 100, 60, [](int x, int y) { return uint32_t((x * 2) << 16 | (y * 4) << 8 | 7); });
+    jpeg_encode_file("data/water.jpg", 100, 60, [](int x, int y) { return uint32_t((x * 2) << 16 | (y * 4) << 8 | 7); });
     prop_read("prop_config");
     start();
     ASSERT_EQ(g_device.screen_width, 300);
@@ -386,12 +620,12 @@ TEST_F(PagesTest, SmallScreensAndOtherWaterSizesStayInsideTheirPictures)
     EXPECT_EQ(g_show.background->height, 150);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pass({}, 100), 1);
-    click(130);
+    click(row_y(1));
     EXPECT_EQ(shown_page(), 0);
     pass({key_down(VK_NEXT)}, 2000);
     EXPECT_FLOAT_EQ(g_show.scroll, -250) << "page 0: 400 rows on 150";
     pass({key_down(VK_ESCAPE)});
-    click(115);
+    click(row_y(0));
     EXPECT_EQ(shown_page(), 3);
     EXPECT_EQ(pass({}, 100), 1);
 }
@@ -419,7 +653,7 @@ TEST_F(PagesTest, ClosingTheWindowEndsTheLoopBeforeAnotherFrame)
 TEST_F(PagesTest, ShutdownReleasesEveryPicture)
 {
     start();
-    click(130);
+    click(row_y(1));
     pass({key_down(VK_ESCAPE)});
     shut_down();
     started_ = false;

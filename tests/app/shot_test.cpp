@@ -1,38 +1,102 @@
-// `ombrel shot`: the PPM it writes against the same screen composed here in-process with
-// the reference steps, its sizes, and its refusals.
+// `ombrel shot`: the PPM it writes equals the screen the real program shows after the same
+// inputs (start-up and main loop passes on the fake window back end, with a clock that
+// stands still), its refusals with the decoder's reasons, and its bad arguments.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "app/pages.h"
 #include "app/program.h"
 #include "app/show.h"
-#include "core/mem.h"
-#include "jpeg_writer.h"
+#include "device/window.h"
+#include "device/window_fake.h"
+#include "image/jpeg.h"
+#include "support/jpeg_encode.h"
+#include "support/ppm.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-uint32_t fixed_ticks() { return 5; }
-int32_t fixed_second() { return 0; }
+// What the program is given before the screen is taken: the pages' pictures are the
+// ones below, so page 3 (the introduction, 700 rows) and the cover (page 5) can be shown.
+struct ShotCase {
+    const char* name;
+    const char* prop_config;  // null: none
+    std::vector<WindowMessage> (*inputs)();
+    uint32_t first_frame_ms;  // the first pass's frame time: the water moves by it in the next
+                              // pass, which the pass after it draws
+    std::string arguments;    // of `ombrel shot`, after --data data
+};
+
+WindowMessage at(uint32_t message, int32_t x, int32_t y, uintptr_t w = 0)
+{
+    return {&fake_window_handle, message, w, window_pack_position(x, y)};
+}
+
+WindowMessage wheel_down()
+{
+    return {&fake_window_handle, WM_MOUSEWHEEL, uintptr_t(uint16_t(int16_t(-WHEEL_DELTA))) << 16,
+            window_pack_position(10, 10)};
+}
+
+std::vector<WindowMessage> no_input() { return {}; }
+
+// Press and release on the introduction's menu row, each in a pass of its own.
+std::vector<WindowMessage> open_intro()
+{
+    const int32_t y = menu_row_top(0) + menu_row_height / 2;
+    return {at(WM_LBUTTONDOWN, 10, y, MK_LBUTTON), at(WM_LBUTTONUP, 10, y)};
+}
+
+std::vector<WindowMessage> intro_wheel_once()
+{
+    std::vector<WindowMessage> messages = open_intro();
+    messages.push_back(wheel_down());
+    return messages;
+}
+
+std::vector<WindowMessage> intro_wheel_past_the_end()
+{
+    std::vector<WindowMessage> messages = open_intro();
+    for (int notch = 0; notch < 20; ++notch)
+        messages.push_back(wheel_down());
+    return messages;
+}
+
+const ShotCase SHOT_CASES[] = {
+    {"Cover", nullptr, no_input, 0, "--page 5"},
+    {"CoverWaterMoved", nullptr, no_input, 250, "--page 5 --phase-a 3.75 --phase-b 3.75"},
+    {"IntroFromTheMenu", nullptr, open_intro, 0, "--page 3"},
+    {"IntroOneWheelNotch", nullptr, intro_wheel_once, 0, "--page 3 --scroll -32"},
+    {"IntroScrolledPastItsEnd", nullptr, intro_wheel_past_the_end, 0, "--page 3 --scroll -5000"},
+    {"SmallScreenCover", "width 320\nheight 200\n@", no_input, 100, "--page 5 --size 320x200 --phase-a 1.5 --phase-b 1.5"},
+    {"WideScreenIntro", "width 700\nheight 120\n@", intro_wheel_once, 0, "--page 3 --size 700x120 --scroll -32"},
+};
+
+void PrintTo(const ShotCase& c, std::ostream* out)
+{
+    *out << c.arguments;
+}
 
 class ShotTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directory("pictures");
+        std::filesystem::create_directory("data");
         const auto grey = [](int g) { return uint32_t(g << 16 | g << 8 | g); };
-        write_jpeg("pictures/loading.jpg", 64, 8, [](int x, int) { return uint32_t(0xC08000 | x); });
-        write_jpeg("pictures/water.jpg", 256, 256, [&](int x, int y) { return grey((x * 3 + y) & 255); });
-        write_jpeg("pictures/water2.jpg", 256, 256, [&](int x, int y) { return grey((x + y * 5) & 255); });
-        write_jpeg("pictures/back1.jpg", 640, 300, [](int x, int y) { return uint32_t(x / 3 << 16 | y << 8 | 99); });
-        write_jpeg("pictures/back4.jpg", 640, 90, [](int x, int y) { return uint32_t(y * 2 << 16 | x / 3 << 8 | 40); });
-        write_jpeg("pictures/cover.jpg", 640, 300, [&](int x, int y) { return grey(x / 40 % 2 ? 128 : 100 + y % 50); });
-        write_jpeg("pictures/intro.jpg", 640, 700, [&](int x, int y) { return grey((x / 8 + y / 8) % 2 ? 128 : 180); });
+        jpeg_encode_file("data/loading.jpg", 64, 8, [](int x, int) { return uint32_t(0xC08000 | x); });
+        jpeg_encode_file("data/water.jpg", 256, 256, [&](int x, int y) { return grey((x * 3 + y) & 255); });
+        jpeg_encode_file("data/water2.jpg", 256, 256, [&](int x, int y) { return grey((x + y * 5) & 255); });
+        jpeg_encode_file("data/back1.jpg", 640, 300, [](int x, int y) { return uint32_t(x / 3 << 16 | y << 8 | 99); });
+        jpeg_encode_file("data/back4.jpg", 640, 90, [](int x, int y) { return uint32_t(y * 2 << 16 | x / 3 << 8 | 40); });
+        jpeg_encode_file("data/cover.jpg", 640, 300, [&](int x, int y) { return grey(x / 40 % 2 ? 128 : 100 + y % 50); });
+        jpeg_encode_file("data/intro.jpg", 640, 700, [&](int x, int y) { return grey((x / 8 + y / 8) % 2 ? 128 : 180); });
     }
 
     int run_shot(const std::string& arguments)
@@ -42,88 +106,76 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // The screen the tool must write: made here with the reference steps.
-    std::string expected_ppm(int32_t page, float scroll, float phase_a, float phase_b, int32_t width, int32_t height)
+    // The program's screen after start-up and one pass for each input (and two more),
+    // with no sound device and a clock that moves only in the first pass.
+    Picture program_screen(const ShotCase& c)
     {
-        frame_select_path(FRAME_REFERENCE);
-        g_frame_clock = {fixed_ticks, fixed_second};
-        g_page_folder = "pictures";
+        setenv("SDL_AUDIODRIVER", "ombrel-test-none", 1);
+        if (c.prop_config)
+            write_file("prop_config", c.prop_config);
+        fake_window_reset();
         g_show = SHOW_INITIAL;
-        std::vector<uint32_t> screen(size_t(width) * height, 0);
         g_device = {};
-        g_device.screen_width = width;
-        g_device.screen_height = height;
-        g_device.screen = screen.data();
-        g_show.height_map = static_cast<Image*>(mem_alloc(MEM_DYNAMIC, sizeof(Image), "map"));
-        *g_show.height_map = {width, height, static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, uint32_t(width * height), "map"))};
-        g_show.loading = image_load("pictures/loading.jpg", IMAGE_RGB);
-        g_show.water1 = image_load("pictures/water.jpg", IMAGE_GREY);
-        g_show.water2 = image_load("pictures/water2.jpg", IMAGE_GREY);
-        page_show_loading();
-        switch_page(page);
-        g_show.scroll = scroll;
-        clamp_scroll();
-        g_show.phase_a = phase_a;
-        g_show.phase_b = phase_b;
-        compose_frame();
-        std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-        for (uint32_t pixel : screen) {
-            ppm.push_back(char(pixel >> 16));
-            ppm.push_back(char(pixel >> 8));
-            ppm.push_back(char(pixel));
+        g_fake.ticks = 10000;
+        start_up();
+        g_fake.ticks += c.first_frame_ms;
+        main_loop_pass();
+        for (const WindowMessage& message : c.inputs()) {
+            g_fake.queue.push_back(message);
+            main_loop_pass();
         }
-        show_release_all();
+        main_loop_pass();
+        main_loop_pass();
+        Picture screen = ppm_from_screen(g_device.screen, g_device.screen_width, g_device.screen_height);
+        shut_down();
         g_show = SHOW_INITIAL;
         g_device = {};
-        return ppm;
+        std::filesystem::remove("prop_config");
+        return screen;
     }
 
     TempWorkDir dir_;
 };
 
-TEST_F(ShotTest, WritesTheScreenOfThePageAsThePresentationComposesIt)
+class ShotCases : public ShotTest, public testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ShotCases, EqualsTheScreenOfTheProgram)
 {
-    struct Case {
-        std::string arguments;
-        int32_t page;
-        float scroll, phase_a, phase_b;
-        int32_t width, height;
-    } cases[] = {
-        {"--page 3", 3, 0, 0, 0, 640, 300},
-        {"--page 3 --scroll -21", 3, -21, 0, 0, 640, 300},
-        {"--page 3 --scroll -5000", 3, -5000, 0, 0, 640, 300},  // clamped to the page
-        {"--page 5 --phase-a 37.5 --phase-b 12", 5, 0, 37.5f, 12, 640, 300},
-        {"--page 5 --size 320x200 --phase-a 3", 5, 0, 3, 0, 320, 200},
-        {"--page 3 --size 700x120 --scroll -40", 3, -40, 0, 0, 700, 120},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(run_shot("--data pictures " + c.arguments + " out.ppm"), 0) << c.arguments << read_file("stderr.txt");
-        EXPECT_EQ(read_file("out.ppm"), expected_ppm(c.page, c.scroll, c.phase_a, c.phase_b, c.width, c.height))
-            << c.arguments;
-    }
+    const ShotCase& c = GetParam();
+    const Picture expected = program_screen(c);
+    ASSERT_EQ(run_shot("--data data " + c.arguments + " out.ppm"), 0) << read_file("stderr.txt");
+    const std::optional<Picture> shot = ppm_read(read_file("out.ppm"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, expected.width);
+    EXPECT_EQ(shot->height, expected.height);
+    EXPECT_TRUE(shot->pixels == expected.pixels) << c.arguments;
     EXPECT_FALSE(std::filesystem::exists("mem_dynamic"));
     EXPECT_FALSE(std::filesystem::exists("mem_storage"));
 }
 
-TEST_F(ShotTest, NamesAMissingOrRefusedPicture)
+INSTANTIATE_TEST_SUITE_P(Pages, ShotCases, testing::ValuesIn(SHOT_CASES),
+                         [](const testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShotTest, NamesAMissingOrRefusedPictureWithTheDecodersReason)
 {
-    EXPECT_EQ(run_shot("--data pictures --page 0 out.ppm"), 1);
-    EXPECT_NE(read_file("stderr.txt").find("pictures/00.jpg: cannot open"), std::string::npos) << read_file("stderr.txt");
-    write_file("pictures/00.jpg", "not a picture");
-    EXPECT_EQ(run_shot("--data pictures --page 0 out.ppm"), 1);
-    EXPECT_NE(read_file("stderr.txt").find("pictures/00.jpg: not a picture"), std::string::npos) << read_file("stderr.txt");
+    const auto said = [&](const std::string& line) { return read_file("stderr.txt") == "ombrel shot: " + line + "\n"; };
+    EXPECT_EQ(run_shot("--data data --page 0 out.ppm"), 1);
+    EXPECT_TRUE(said(std::string("data/00.jpg: ") + jpeg_error_text(JPEG_ERROR_OPEN))) << read_file("stderr.txt");
+    write_file("data/00.jpg", "not a picture");
+    EXPECT_EQ(run_shot("--data data --page 0 out.ppm"), 1);
+    EXPECT_TRUE(said(std::string("data/00.jpg: ") + jpeg_error_text(JPEG_ERROR_NO_MARKER))) << read_file("stderr.txt");
     EXPECT_EQ(run_shot("--data nowhere --page 3 out.ppm"), 1);
-    EXPECT_NE(read_file("stderr.txt").find("nowhere/loading.jpg: cannot open"), std::string::npos);
+    EXPECT_TRUE(said(std::string("nowhere/loading.jpg: ") + jpeg_error_text(JPEG_ERROR_OPEN)));
     EXPECT_FALSE(std::filesystem::exists("out.ppm"));
 }
 
 TEST_F(ShotTest, RefusesBadArguments)
 {
-    for (const char* arguments : {"", "--data pictures out.ppm", "--page 3 out.ppm", "--data pictures --page 6 out.ppm",
-                                  "--data pictures --page -1 out.ppm", "--data pictures --page 3",
-                                  "--data pictures --page 3 --size 0x10 out.ppm", "--data pictures --page 3 --size 10 out.ppm",
-                                  "--data pictures --page 3 --scroll x out.ppm", "--data pictures --page 3 --what 1 out.ppm",
-                                  "--data pictures --page 3 a.ppm b.ppm"})
+    for (const char* arguments : {"", "--data data out.ppm", "--page 3 out.ppm", "--data data --page 6 out.ppm",
+                                  "--data data --page -1 out.ppm", "--data data --page 3",
+                                  "--data data --page 3 --size 0x10 out.ppm", "--data data --page 3 --size 10 out.ppm",
+                                  "--data data --page 3 --scroll x out.ppm", "--data data --page 3 --what 1 out.ppm",
+                                  "--data data --page 3 a.ppm b.ppm"})
         EXPECT_EQ(run_shot(arguments), 2) << arguments;
     EXPECT_FALSE(std::filesystem::exists("out.ppm"));
 }

@@ -28,10 +28,7 @@ struct TestClock {
 inline Image* test_picture(int32_t width, int32_t height, int32_t bytes,
                            const std::function<uint8_t(int32_t, int32_t, int32_t)>& fill)
 {
-    auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "test image"));
-    image->width = width;
-    image->height = height;
-    image->pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, uint32_t(width * height * bytes), "test pixels"));
+    Image* image = image_new(width, height, bytes);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             for (int32_t b = 0; b < bytes; ++b)

@@ -4,6 +4,7 @@
 // cover's menu labels keep their ink inside the menu rows the presentation hit-tests.
 #include "support/temp_dir.h"
 
+#include "app/pages.h"
 #include "image/font.h"
 #include "image/image.h"
 
@@ -271,10 +272,6 @@ TEST_F(ContentScenery, FontGridMeasuresOneGlyphPerCell)
     font_release();
 }
 
-// Menu rows of the cover in client-area rows: 110 to 127 is the first, 18 rows each.
-constexpr int MENU_FIRST_CLIENT_ROW = 110;
-constexpr int MENU_ROW_HEIGHT = 18;
-constexpr int MENU_ROWS = 5;
 constexpr int INK = 48;  // a tone this far from 128 is ink (text or its dark rim)
 
 TEST_F(ContentScenery, CoverMenuInkStaysInsideTheMenuRows)
@@ -290,26 +287,26 @@ TEST_F(ContentScenery, CoverMenuInkStaysInsideTheMenuRows)
     };
     // The picture's row r shows on client row r + 1 when the page is at its top.
     auto picture_row = [](int client_row) { return client_row - 1; };
-    int band_top = picture_row(MENU_FIRST_CLIENT_ROW);
-    int band_bottom = band_top + MENU_ROWS * MENU_ROW_HEIGHT;
+    int band_top = picture_row(menu_row_top(0));
+    int band_bottom = picture_row(menu_row_top(MENU_ROW_COUNT));
     for (int row = band_top - 4; row < band_top; row++)
         EXPECT_FALSE(row_has_ink(row)) << "ink just above the menu, picture row " << row;
     for (int row = band_bottom; row < band_bottom + 4; row++)
         EXPECT_FALSE(row_has_ink(row)) << "ink just below the menu, picture row " << row;
-    for (int entry = 0; entry < MENU_ROWS; entry++) {
-        int top = band_top + entry * MENU_ROW_HEIGHT;
+    for (int entry = 0; entry < MENU_ROW_COUNT; entry++) {
+        int top = picture_row(menu_row_top(entry));
         int first = INT_MAX, last = INT_MIN;
-        for (int row = top; row < top + MENU_ROW_HEIGHT; row++)
+        for (int row = top; row < top + menu_row_height; row++)
             if (row_has_ink(row)) {
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
         ASSERT_NE(first, INT_MAX) << "menu entry " << entry << " has no label";
         EXPECT_GT(first, top) << "entry " << entry << " touches the row above";
-        EXPECT_LT(last, top + MENU_ROW_HEIGHT - 1) << "entry " << entry << " touches the row below";
-        // A click anywhere on the label's rows picks this entry: (y - 2) / 18 - 6.
+        EXPECT_LT(last, top + menu_row_height - 1) << "entry " << entry << " touches the row below";
+        // A click anywhere on the label's rows picks this entry.
         for (int row = first; row <= last; row++)
-            EXPECT_EQ((row + 1 - 2) / MENU_ROW_HEIGHT - 6, entry) << "picture row " << row;
+            EXPECT_EQ(menu_row_at(row + 1), entry) << "picture row " << row;
     }
 }
 

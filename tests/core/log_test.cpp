@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -87,6 +90,58 @@ TEST(Log, UnwritableFileLosesOnlyTheFileLine)
     const int n = last_line_number(read_file("log.txt"));
     log_write("second");
     EXPECT_EQ(read_file("log.txt"), numbered(n, "first") + numbered(n + 1, "second"));
+}
+
+// Neither clearing nor writing goes through a link in the log's place, and clearing
+// deletes only a regular file: an empty directory of that name stays.
+TEST(Log, LinkOrDirectoryInPlaceOfTheLogIsLeftAlone)
+{
+    TempWorkDir dir;
+    write_file("elsewhere", "not the log\n");
+    std::filesystem::create_symlink("elsewhere", "log.txt");
+    log_clear();
+    EXPECT_TRUE(std::filesystem::is_symlink("log.txt"));
+    testing::internal::CaptureStdout();
+    log_write("echoed only");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "echoed only\n");
+    EXPECT_EQ(read_file("elsewhere"), "not the log\n");
+    std::filesystem::remove("log.txt");
+    std::filesystem::create_directory("log.txt");
+    log_clear();
+    EXPECT_TRUE(std::filesystem::is_directory("log.txt"));
+}
+
+// Standard output as a full pipe that nobody reads: the line goes to the file and the
+// call returns, the echo dropped; once the pipe has room again the echo comes back.
+TEST(Log, FullStandardOutputDropsOnlyTheEcho)
+{
+    TempWorkDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    size_t filled = 0;
+    for (ssize_t n; (n = write(fds[1], block.data(), block.size())) > 0;)
+        filled += size_t(n);
+    fcntl(fds[1], F_SETFL, 0);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(fds[1], 1);
+    log_clear();
+    log_write("kept in the file");
+    std::string drained(filled, '\0');
+    ASSERT_EQ(read(fds[0], drained.data(), filled), ssize_t(filled));
+    log_write("echoed again");
+    dup2(saved, 1);
+    close(saved);
+    close(fds[1]);
+    std::string echoed(64, '\0');
+    echoed.resize(size_t(std::max<ssize_t>(0, read(fds[0], echoed.data(), echoed.size()))));
+    close(fds[0]);
+    EXPECT_EQ(echoed, "echoed again\n");
+    const std::string log = read_file("log.txt");
+    EXPECT_NE(log.find(": kept in the file\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": echoed again\n"), std::string::npos) << log;
 }
 
 }  // namespace

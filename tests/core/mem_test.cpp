@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -138,6 +140,57 @@ TEST(Mem, UnwritableMarkerDoesNotStopAllocation)
     mem_free(b);
     EXPECT_EQ(mem_storage_head(), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory("mem_storage"));
+}
+
+// Whatever stands in a marker's place other than a regular file (a link to a file
+// elsewhere, a FIFO, an empty directory) is neither written nor deleted, and allocation
+// goes on as when the file cannot be written.
+TEST(Mem, MarkerPlaceTakenByAnythingButAFileIsLeftAlone)
+{
+    const struct {
+        const char* what;
+        void (*make)();
+    } cases[] = {
+        {"link", [] { std::filesystem::create_symlink("elsewhere", "mem_dynamic"); }},
+        {"fifo", [] { ASSERT_EQ(mkfifo("mem_dynamic", 0644), 0); }},
+        {"directory", [] { std::filesystem::create_directory("mem_dynamic"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        write_file("elsewhere", "keep");
+        c.make();
+        const auto kind = std::filesystem::symlink_status("mem_dynamic").type();
+        void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
+        void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        mem_free(a);
+        mem_free(b);
+        EXPECT_EQ(mem_dynamic_head(), nullptr);
+        EXPECT_EQ(std::filesystem::symlink_status("mem_dynamic").type(), kind);
+        EXPECT_EQ(read_file("elsewhere"), "keep");
+    }
+}
+
+// The way out of a process that cannot release its blocks: the regular marker files go,
+// a link in a marker's place stays.
+TEST(Mem, MarkersRemovedWithoutReleasing)
+{
+    TempWorkDir dir;
+    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
+    void* b = mem_alloc(MEM_STORAGE, 8, "b");
+    ASSERT_TRUE(exists("mem_dynamic") && exists("mem_storage"));
+    mem_markers_remove();
+    EXPECT_FALSE(exists("mem_dynamic"));
+    EXPECT_FALSE(exists("mem_storage"));
+    mem_free(a);
+    mem_free(b);
+    write_file("elsewhere", "keep");
+    std::filesystem::create_symlink("elsewhere", "mem_storage");
+    mem_markers_remove();
+    EXPECT_TRUE(std::filesystem::is_symlink("mem_storage"));
+    EXPECT_EQ(read_file("elsewhere"), "keep");
 }
 
 struct FillCase {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -12,37 +15,38 @@ namespace {
 struct PropCase {
     const char* name;
     std::string file;
-    std::array<int32_t, PROP_COUNT> expected;  // width, height, flip, buffer
+    std::array<int32_t, PROP_COUNT> expected;  // width, height, flip, buffer, scale, fps
 };
 
 constexpr int32_t U = -1;  // unset
 
 const PropCase prop_cases[] = {
-    {"LinesWithEndMark", "width 640\nheight 480\n@\n", {640, 480, U, U}},
-    {"AllFourKeys", "width 800\nheight 600\nflip 1\nbuffer 4096\n@", {800, 600, 1, 4096}},
-    {"CrLfLines", "width 320\r\nheight 200\r\n@\r\n", {320, 200, U, U}},
-    {"TabSeparates", "buffer\t2048\n@", {U, U, U, 2048}},
-    {"CapitalKeySetsNothing", "Width 640\n@", {U, U, U, U}},
-    {"EqualsWithoutSpaceSetsNothing", "width=640\n@", {U, U, U, U}},
-    {"EqualsAfterSpaceIsSkipped", "width = 640\n@", {640, U, U, U}},
-    {"LaterNumberOverwrites", "width 640 480\n@", {480, U, U, U}},
-    {"UnknownWordKeepsTarget", "width 640\nsize 5\n@", {5, U, U, U}},
-    {"NumberBeforeAnyKeyDropped", "12 width 640\n@", {640, U, U, U}},
-    {"MinusSignSkipped", "width -20\n@", {20, U, U, U}},
-    {"SlashAfterNumberIsLost", "width 640/ comment 77\n@", {77, U, U, U}},
-    {"CommentHidesKeysAndEndMark", "/ width 1 @ height 2\nheight 3\n@", {U, 3, U, U}},
-    {"EndMarkStopsReading", "width 1\n@\nheight 2\n", {1, U, U, U}},
-    {"EndMarkAfterNumberIsConsumed", "width 1@height 2\n", {1, 2, U, U}},
-    {"NoEndMarkStopsAtEndOfFile", "width 640\nheight 480", {640, 480, U, U}},
-    {"EndOfFileInsideWord", "width 640\nheig", {640, U, U, U}},
-    {"EndOfFileInComment", "height 7\n/ width 9", {U, 7, U, U}},
-    {"EmptyFile", "", {U, U, U, U}},
-    {"HugeNumberSaturates", "width 99999999999999999999\n@", {INT32_MAX, U, U, U}},
-    {"LargestInt32Kept", "width 2147483647\n@", {INT32_MAX, U, U, U}},
-    {"HighBytesSkipped", "\xC0\xFFwidth 64\n@", {64, U, U, U}},
-    {"ZeroStoredAsRead", "height 0\n@", {U, 0, U, U}},
+    {"LinesWithEndMark", "width 640\nheight 480\n@\n", {640, 480, U, U, U, U}},
+    {"AllFourKeys", "width 800\nheight 600\nflip 1\nbuffer 4096\n@", {800, 600, 1, 4096, U, U}},
+    {"ScaleAndFrameRate", "scale 2\nfps 144\n@", {U, U, U, U, 2, 144}},
+    {"CrLfLines", "width 320\r\nheight 200\r\n@\r\n", {320, 200, U, U, U, U}},
+    {"TabSeparates", "buffer\t2048\n@", {U, U, U, 2048, U, U}},
+    {"CapitalKeySetsNothing", "Width 640\n@", {U, U, U, U, U, U}},
+    {"EqualsWithoutSpaceSetsNothing", "width=640\n@", {U, U, U, U, U, U}},
+    {"EqualsAfterSpaceIsSkipped", "width = 640\n@", {640, U, U, U, U, U}},
+    {"LaterNumberOverwrites", "width 640 480\n@", {480, U, U, U, U, U}},
+    {"UnknownWordKeepsTarget", "width 640\nsize 5\n@", {5, U, U, U, U, U}},
+    {"NumberBeforeAnyKeyDropped", "12 width 640\n@", {640, U, U, U, U, U}},
+    {"MinusSignSkipped", "width -20\n@", {20, U, U, U, U, U}},
+    {"SlashAfterNumberIsLost", "width 640/ comment 77\n@", {77, U, U, U, U, U}},
+    {"CommentHidesKeysAndEndMark", "/ width 1 @ height 2\nheight 3\n@", {U, 3, U, U, U, U}},
+    {"EndMarkStopsReading", "width 1\n@\nheight 2\n", {1, U, U, U, U, U}},
+    {"EndMarkAfterNumberIsConsumed", "width 1@height 2\n", {1, 2, U, U, U, U}},
+    {"NoEndMarkStopsAtEndOfFile", "width 640\nheight 480", {640, 480, U, U, U, U}},
+    {"EndOfFileInsideWord", "width 640\nheig", {640, U, U, U, U, U}},
+    {"EndOfFileInComment", "height 7\n/ width 9", {U, 7, U, U, U, U}},
+    {"EmptyFile", "", {U, U, U, U, U, U}},
+    {"HugeNumberSaturates", "width 99999999999999999999\n@", {INT32_MAX, U, U, U, U, U}},
+    {"LargestInt32Kept", "width 2147483647\n@", {INT32_MAX, U, U, U, U, U}},
+    {"HighBytesSkipped", "\xC0\xFFwidth 64\n@", {64, U, U, U, U, U}},
+    {"ZeroStoredAsRead", "height 0\n@", {U, 0, U, U, U, U}},
     // A 128-byte word ends by length; the byte after it starts the number.
-    {"WordEndsAfter128Bytes", "buffer 1 " + std::string(128, 'q') + "9\n@", {U, U, U, 9}},
+    {"WordEndsAfter128Bytes", "buffer 1 " + std::string(128, 'q') + "9\n@", {U, U, U, 9, U, U}},
 };
 
 void PrintTo(const PropCase& c, std::ostream* os) { *os << c.name; }
@@ -70,6 +74,44 @@ TEST(PropFileMissing, EveryPropertyUnsetEvenAfterAnEarlierRead)
     prop_read("no_such_file");
     for (int i = 0; i < PROP_COUNT; ++i)
         EXPECT_EQ(prop_get(i), -1);
+}
+
+// Only the first PROP_FILE_LIMIT bytes are read: a key just inside counts, one beyond is
+// ignored as after an end mark.
+TEST(PropFileLimit, BytesBeyondTheLimitAreIgnored)
+{
+    TempWorkDir dir;
+    const std::string last = "height 7 ";
+    const std::string padding(PROP_FILE_LIMIT - 10 - last.size(), ' ');
+    write_file("prop_config", "width 640\n" + padding + last + "fps 99\n@");
+    prop_read("prop_config");
+    EXPECT_EQ(prop_get(PROP_WIDTH), 640);
+    EXPECT_EQ(prop_get(PROP_HEIGHT), 7);
+    EXPECT_EQ(prop_get(PROP_FPS), -1);
+}
+
+// A directory, a FIFO or a device in the file's place is not read, and the read returns
+// at once: /dev/zero would never end and a FIFO would wait for a writer.
+TEST(PropFileNotRegular, EveryPropertyUnset)
+{
+    const struct {
+        const char* what;
+        void (*make)();
+    } cases[] = {
+        {"directory", [] { std::filesystem::create_directory("prop_config"); }},
+        {"fifo", [] { ASSERT_EQ(mkfifo("prop_config", 0644), 0); }},
+        {"link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "prop_config"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        write_file("earlier", "width 640\n@");
+        prop_read("earlier");
+        c.make();
+        prop_read("prop_config");
+        for (int i = 0; i < PROP_COUNT; ++i)
+            EXPECT_EQ(prop_get(i), -1) << "index " << i;
+    }
 }
 
 }  // namespace

@@ -33,17 +33,23 @@ protected:
         return window_proc(&fake_window_handle, message, w, l);
     }
 
-    // The slot as a readable tuple: type, x, y, buttons, key, extra.
+    // The queued events, oldest first, each a readable tuple (type, x, y, buttons, key,
+    // extra) and "; " between them; "none" when the queue is empty.
     std::string slot() const
     {
         if (device.event_count == 0)
             return "none";
-        const Event& e = *device.event;
-        return std::to_string(e.type) + " " + std::to_string(e.x) + "," + std::to_string(e.y) + " b" +
-               std::to_string(e.buttons) + " k" + std::to_string(e.key) + " e" + std::to_string(e.extra);
+        std::string text;
+        for (int32_t i = 0; i < device.event_count; ++i) {
+            const Event& e = device.event[i];
+            text += (i ? "; " : "") + std::to_string(e.type) + " " + std::to_string(e.x) + "," +
+                    std::to_string(e.y) + " b" + std::to_string(e.buttons) + " k" + std::to_string(e.key) + " e" +
+                    std::to_string(e.extra);
+        }
+        return text;
     }
 
-    // Forgets the last event, as the main loop does after handling it.
+    // Empties the queue, as the main loop does after handling it.
     void consume() { device.event_count = 0; }
 
     TempWorkDir dir;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "core/message_box.h"
+#include "device/window_ops.h"
 #include "device_fixture.h"
 
 namespace {
@@ -31,6 +33,7 @@ TEST_F(DeviceStart, DefaultSizeLogLinesAndWindow)
 {
     device.exit_flag = 1;
     device.event_count = 1;
+    device.event_dropped = 7;
     start();
     const std::vector<std::string> expected = {"MAIN: device start", "MAIN: screenX = 640", "MAIN: screenY = 300",
                                                "MAIN: creating g_screen", "MAIN: set palette"};
@@ -40,7 +43,9 @@ TEST_F(DeviceStart, DefaultSizeLogLinesAndWindow)
     EXPECT_EQ(device.started, 1);
     EXPECT_EQ(device.exit_flag, 0);
     EXPECT_EQ(device.event_count, 0);
+    EXPECT_EQ(device.event_dropped, 0);
     ASSERT_NE(device.event, nullptr);
+    EXPECT_EQ(mem_dynamic_head()->size, DEVICE_EVENT_QUEUE_SIZE * sizeof(Event)) << "the queue, the newest block";
     ASSERT_NE(device.screen, nullptr);
     EXPECT_EQ(device.dc, &g_fake);
 
@@ -71,7 +76,7 @@ TEST_F(DeviceStart, PropertiesSetTheClientAndScreenSize)
     EXPECT_EQ(g_fake.client_height, 600);
     EXPECT_EQ(device.screen_width, 800);
     EXPECT_EQ(device.screen_height, 600);
-    EXPECT_EQ(mem_dynamic_head()->next->size, 800u * 600u * 4u);  // the screen, older than the slot
+    EXPECT_EQ(mem_dynamic_head()->next->size, 800u * 600u * 4u);  // the screen, older than the queue
     EXPECT_EQ(static_cast<int32_t>(read_u32(device.bitmap_info + 8)), -600);
     const std::vector<std::string> log = log_texts();
     ASSERT_GE(log.size(), 3u);
@@ -145,7 +150,7 @@ TEST_F(DeviceStart, BitmapInformation)
         ASSERT_EQ(info[offset], 0) << offset;
 }
 
-TEST_F(DeviceStart, StopReleasesTheSlotAndTheScreen)
+TEST_F(DeviceStart, StopReleasesTheQueueAndTheScreen)
 {
     start();
     ASSERT_TRUE(std::filesystem::exists("mem_dynamic"));
@@ -154,7 +159,7 @@ TEST_F(DeviceStart, StopReleasesTheSlotAndTheScreen)
     EXPECT_FALSE(std::filesystem::exists("mem_dynamic"));
     EXPECT_EQ(device.screen, nullptr);
     EXPECT_EQ(device.event, nullptr);
-    // A stray message after stop finds no slot and no screen.
+    // A stray message after stop finds no queue and no screen.
     window_proc(&fake_window_handle, WM_KEYDOWN, VK_ESCAPE, 1);
     window_proc(&fake_window_handle, WM_PAINT, 0, 0);
     EXPECT_EQ(device.event_count, 0);
@@ -177,8 +182,8 @@ TEST_F(DeviceStart, FailedWindowCreationEndsTheRun)
 
 TEST_F(DeviceStart, KeyMessagesBeforeTheScreenSizeIsSetPostNothing)
 {
-    Event slot{};
-    device.event = &slot;
+    Event queue[DEVICE_EVENT_QUEUE_SIZE]{};
+    device.event = queue;
     g_window.device = &device;
     key_map_init(&device);
     window_proc(&fake_window_handle, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -190,7 +195,7 @@ TEST_F(DeviceStart, KeyMessagesBeforeTheScreenSizeIsSetPostNothing)
     device.screen_height = 300;
     window_proc(&fake_window_handle, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_EQ(device.event_count, 1);
-    EXPECT_EQ(slot.key, KEY_ESCAPE);
+    EXPECT_EQ(queue[0].key, KEY_ESCAPE);
 }
 
 TEST_F(DeviceStart, PresentHandsTheWholeScreenOver)
@@ -216,11 +221,12 @@ TEST_F(DevicePump, DispatchesEverythingWaitingAndStopsAtQuit)
                     {nullptr, WM_QUIT, 0, 0},
                     {&fake_window_handle, WM_KEYDOWN, 'C', 1}};
     EXPECT_EQ(device_pump(), 1);
-    EXPECT_EQ(device.event->key, 'b');
+    EXPECT_EQ(slot(), "10 0,0 b0 k97 e1023; 10 0,0 b0 k98 e1023");
     ASSERT_EQ(g_fake.queue.size(), 1u);
     EXPECT_EQ(g_fake.queue[0].w, uintptr_t{'C'});
     EXPECT_EQ(device_pump(), 0);
-    EXPECT_EQ(device.event->key, 'c');
+    EXPECT_EQ(slot(), "10 0,0 b0 k97 e1023; 10 0,0 b0 k98 e1023; 10 0,0 b0 k99 e1023")
+        << "the inputs not yet handled stay, the new one behind them";
     EXPECT_TRUE(g_fake.queue.empty());
     EXPECT_EQ(device_pump(), 0);
 }
@@ -262,11 +268,81 @@ TEST_F(DevicePump, CloseRequestedBeforeTheWindowExistsWaitsForIt)
     EXPECT_EQ(device.exit_flag, 1);
 }
 
-TEST_F(DeviceStart, MessageBoxGoesToTheBackEnd)
+using DeviceMessageBox = DeviceTest;
+
+// Device start installs the back end's box as the program's; before any start, and for a
+// back end without one, the line goes to standard error.
+TEST_F(DeviceMessageBox, DeviceStartInstallsTheBackEndsBox)
 {
-    device_message_box("Harmalt Error", "no sound");
-    ASSERT_EQ(g_fake.message_boxes.size(), 1u);
-    EXPECT_EQ(g_fake.message_boxes[0], "Harmalt Error|no sound");
+    message_box_set(nullptr);
+    testing::internal::CaptureStderr();
+    message_box_show("Harmalt Error", "before the window");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Harmalt Error: before the window\n");
+    start();
+    testing::internal::CaptureStderr();
+    message_box_show("Harmalt Error", "no sound");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_fake.message_boxes, std::vector<std::string>{"Harmalt Error|no sound"});
+}
+
+TEST_F(DeviceMessageBox, BackEndWithoutABoxWritesTheLineToStandardError)
+{
+    start();
+    device_stop(&device);
+    device = Device{};
+    fake_window_reset();
+    window_ops = &fake_window_ops_required;
+    start();
+    testing::internal::CaptureStderr();
+    message_box_show("Harmalt Error", "DSound: DirectSoundCreate error");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Harmalt Error: DSound: DirectSoundCreate error\n");
+    EXPECT_TRUE(g_fake.message_boxes.empty()) << "the earlier back end's box is gone";
+}
+
+// A back end that fills only the required entries: every empty one takes its default.
+class WindowOpsDefaults : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        window_ops = &fake_window_ops_required;
+        start();
+    }
+};
+
+TEST_F(WindowOpsDefaults, TheWindowIsItsOwnDrawingContextAndNeedsNoShowing)
+{
+    EXPECT_EQ(g_fake.shown, 0);
+    EXPECT_EQ(device.dc, &fake_window_handle);
+    EXPECT_EQ(device.exit_flag, 0);
+}
+
+TEST_F(WindowOpsDefaults, UpdateHasTheWindowProcedurePaintAtOnce)
+{
+    g_fake.presents.clear();
+    window_ops_update(&fake_window_handle);
+    ASSERT_EQ(g_fake.presents.size(), 1u);
+    EXPECT_EQ(g_fake.presents[0].dc, device.dc);
+    EXPECT_EQ(g_fake.presents[0].pixels, device.screen);
+}
+
+TEST_F(WindowOpsDefaults, RepaintsNeedNoBracket)
+{
+    g_fake.presents.clear();
+    EXPECT_EQ(send(WM_PAINT), 0);
+    EXPECT_EQ(send(WM_SIZE), 0);
+    EXPECT_EQ(g_fake.presents.size(), 2u);
+    EXPECT_EQ(g_fake.begin_paints, 0);
+    EXPECT_EQ(g_fake.end_paints, 0);
+}
+
+// Without a conversion the wheel's screen position is taken as the client position.
+TEST_F(WindowOpsDefaults, WheelPositionsNeedNoConversion)
+{
+    g_fake.window_left = 100;
+    g_fake.window_top = 50;
+    send(WM_MOUSEWHEEL, uintptr_t{WHEEL_DELTA} << 16, window_pack_position(30, 40));
+    EXPECT_EQ(slot(), "8 30,40 b8 k0 e1023");
 }
 
 }  // namespace

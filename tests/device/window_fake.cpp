@@ -92,18 +92,55 @@ void fake_message_box(const char* caption, const char* text)
     g_fake.message_boxes.push_back(std::string(caption) + "|" + text);
 }
 
+int32_t fake_refresh_rate(void*) { return g_fake.refresh_rate; }
+
 uint32_t fake_ticks() { return g_fake.ticks; }
 
-void fake_sleep(uint32_t milliseconds) { g_fake.slept += milliseconds; }
+void fake_sleep(uint32_t milliseconds)
+{
+    g_fake.slept += milliseconds;
+    g_fake.sleeps.push_back(milliseconds);
+    if (g_fake.sleep_moves_ticks)
+        g_fake.ticks += milliseconds + g_fake.oversleep;
+}
 
 }  // namespace
 
-const WindowOps fake_window_ops = {
-    fake_register_class, fake_create_window, fake_show_window,    fake_update_window, fake_get_dc,
-    fake_peek_message,   fake_get_message,   fake_dispatch_message, fake_post_quit,   fake_screen_to_client,
-    fake_default_proc,   fake_begin_paint,   fake_end_paint,      fake_present,       fake_message_box,
-    fake_ticks,          fake_sleep,
+constexpr WindowOps fake_window_ops = {
+    .register_class = fake_register_class,
+    .create_window = fake_create_window,
+    .show_window = fake_show_window,
+    .update_window = fake_update_window,
+    .get_dc = fake_get_dc,
+    .peek_message = fake_peek_message,
+    .get_message = fake_get_message,
+    .dispatch_message = fake_dispatch_message,
+    .post_quit = fake_post_quit,
+    .screen_to_client = fake_screen_to_client,
+    .default_proc = fake_default_proc,
+    .begin_paint = fake_begin_paint,
+    .end_paint = fake_end_paint,
+    .present = fake_present,
+    .message_box = fake_message_box,
+    .refresh_rate = fake_refresh_rate,
+    .ticks = fake_ticks,
+    .sleep = fake_sleep,
 };
+static_assert(window_ops_complete(fake_window_ops));
+
+constexpr WindowOps fake_window_ops_required = {
+    .register_class = fake_register_class,
+    .create_window = fake_create_window,
+    .peek_message = fake_peek_message,
+    .get_message = fake_get_message,
+    .dispatch_message = fake_dispatch_message,
+    .post_quit = fake_post_quit,
+    .default_proc = fake_default_proc,
+    .present = fake_present,
+    .ticks = fake_ticks,
+    .sleep = fake_sleep,
+};
+static_assert(window_ops_complete(fake_window_ops_required));
 
 void fake_window_reset()
 {

@@ -35,18 +35,26 @@ struct FakeWindow {
     int quits_posted = 0;
     int32_t quit_code = -1;
     uint32_t slept = 0;
+    std::vector<uint32_t> sleeps;  // each sleep's length, in order
     // How the platform answers.
     bool create_fails = false;
     int32_t window_left = 0;  // screen position of the client area
     int32_t window_top = 0;
     intptr_t default_result = 0;
+    int32_t refresh_rate = 0;  // 0: the platform does not tell
     uint32_t ticks = 0;
+    // A sleep moves ticks on by its length and this much more, as a platform's sleep
+    // that ends late; left false, sleeps only add to slept.
+    bool sleep_moves_ticks = false;
+    uint32_t oversleep = 0;
     std::vector<WindowMessage> queue;
     bool destroyed = false;
 };
 
 extern FakeWindow g_fake;
 extern const WindowOps fake_window_ops;
+// The same with every entry that may be empty left empty.
+extern const WindowOps fake_window_ops_required;
 // The handle fake windows carry.
 extern int fake_window_handle;
 

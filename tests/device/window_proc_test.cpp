@@ -1,7 +1,10 @@
-// window_proc's message table and event rules, fed with synthesized messages on a
-// started 640 x 300 device.
+// window_proc's message table and event rules and the event queue, fed with synthesized
+// messages on a started 640 x 300 device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "device_fixture.h"
@@ -131,14 +134,134 @@ TEST_F(WindowProc, ClickPressAndReleaseCarryTheClientPosition)
     EXPECT_EQ(slot(), "9 10,20 b1 k0 e1023");
 }
 
-// One slot: a later post overwrites an event not yet handled, and the count stays 1.
-TEST_F(WindowProc, TwoInputsInOnePumpLeaveTheLast)
+// The queue keeps every input of a pump in arrival order: a press and its release both
+// reach the main loop.
+TEST_F(WindowProc, TwoInputsInOnePumpBothAct)
 {
     g_fake.queue = {{&fake_window_handle, WM_LBUTTONDOWN, MK_LBUTTON, at(30, 40)},
                     {&fake_window_handle, WM_LBUTTONUP, 0, at(31, 41)}};
     EXPECT_EQ(device_pump(), 0);
-    EXPECT_EQ(device.event_count, 1);
-    EXPECT_EQ(slot(), "9 31,41 b1 k0 e1023");
+    EXPECT_EQ(device.event_count, 2);
+    EXPECT_EQ(slot(), "8 30,40 b1 k0 e1023; 9 31,41 b1 k0 e1023");
+}
+
+TEST_F(WindowProc, EveryNotchOfAWheelBurstIsQueued)
+{
+    const int32_t turns[] = {WHEEL_DELTA, WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA, -WHEEL_DELTA,
+                             -WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA, -WHEEL_DELTA};
+    std::string expected;
+    for (int32_t turn : turns) {
+        g_fake.queue.push_back({&fake_window_handle, WM_MOUSEWHEEL, wheel_word(turn), at(7, 8)});
+        expected += std::string(expected.empty() ? "" : "; ") + (turn > 0 ? "8 7,8 b8 k0 e1023" : "8 7,8 b16 k0 e1023");
+    }
+    device_pump();
+    EXPECT_EQ(device.event_count, 10);
+    EXPECT_EQ(slot(), expected);
+}
+
+struct MergeCase {
+    const char* name;
+    std::vector<WindowMessage> messages;
+    const char* queued;
+};
+
+// A pointer move right behind a move of the same button takes its place; any other
+// input in between keeps the moves apart.
+TEST_F(WindowProc, ConsecutiveMovesOfOneButtonMergeIntoTheLast)
+{
+    const auto move = [](uintptr_t key_state, int32_t x, int32_t y) {
+        return WindowMessage{&fake_window_handle, WM_MOUSEMOVE, key_state, at(x, y)};
+    };
+    const WindowMessage press{&fake_window_handle, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 50)};
+    const WindowMessage release{&fake_window_handle, WM_LBUTTONUP, 0, at(5, 30)};
+    const WindowMessage key{&fake_window_handle, WM_KEYDOWN, VK_DOWN, 1};
+    const MergeCase cases[] = {
+        {"a run of moves",
+         {move(MK_LBUTTON, 1, 1), move(MK_LBUTTON, 2, 3), move(MK_LBUTTON, 4, 9)},
+         "12 4,9 b1 k0 e1023"},
+        {"a quick drag",
+         {press, move(MK_LBUTTON, 5, 40), move(MK_LBUTTON, 5, 30), release},
+         "8 5,50 b1 k0 e1023; 12 5,30 b1 k0 e1023; 9 5,30 b1 k0 e1023"},
+        {"moves of two buttons",
+         {move(MK_LBUTTON, 1, 1), move(MK_RBUTTON, 2, 2)},
+         "12 1,1 b1 k0 e1023; 12 2,2 b4 k0 e1023"},
+        {"a key between moves",
+         {move(MK_LBUTTON, 1, 1), key, move(MK_LBUTTON, 2, 2)},
+         "12 1,1 b1 k0 e1023; 10 0,0 b0 k265 e1023; 12 2,2 b1 k0 e1023"},
+        {"a move outside the screen, dropped",
+         {move(MK_LBUTTON, 1, 1), move(MK_LBUTTON, 700, 1), move(MK_LBUTTON, 2, 2)},
+         "12 2,2 b1 k0 e1023"},
+        {"a move that posts nothing",
+         {move(MK_LBUTTON, 1, 1), move(MK_SHIFT | MK_LBUTTON, 3, 3), move(MK_LBUTTON, 2, 2)},
+         "12 2,2 b1 k0 e1023"},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        consume();
+        g_fake.queue = c.messages;
+        device_pump();
+        EXPECT_EQ(slot(), c.queued);
+        EXPECT_EQ(device.event_dropped, 0);
+    }
+}
+
+// Key codes number the inputs, so their order can be read back.
+std::vector<int32_t> queued_keys(const Device& device)
+{
+    std::vector<int32_t> keys;
+    for (int32_t i = 0; i < device.event_count; ++i)
+        keys.push_back(device.event[i].type == EVENT_MOUSE_MOVE ? -device.event[i].x : device.event[i].key);
+    return keys;
+}
+
+// A full queue makes room by dropping its oldest pointer move, then, with no move left,
+// its oldest input; it counts every input it drops, and the rest keep their order.
+TEST_F(WindowProc, AFullQueueDropsTheOldestMoveFirstAndCountsWhatItDrops)
+{
+    const auto key = [&](int32_t number) { event_post(EVENT_KEY_DOWN, 0, 0, 0, number, EVENT_EXTRA, &device); };
+    const auto move = [&](int32_t x) { event_post(EVENT_MOUSE_MOVE, x, 1, BUTTON_LEFT, 0, EVENT_EXTRA, &device); };
+    std::vector<int32_t> expected;
+    for (int32_t number = 0; number < DEVICE_EVENT_QUEUE_SIZE; ++number) {
+        if (number == 10 || number == 20) {
+            move(number);
+            expected.push_back(-number);
+        } else {
+            key(number);
+            expected.push_back(number);
+        }
+    }
+    ASSERT_EQ(device.event_count, DEVICE_EVENT_QUEUE_SIZE);
+    EXPECT_EQ(device.event_dropped, 0);
+    EXPECT_EQ(queued_keys(device), expected);
+
+    struct Step {
+        std::function<void()> post;
+        int32_t dropped;  // the input the step pushes out
+        int32_t added;
+    };
+    const Step steps[] = {
+        {[&] { key(300); }, -10, 300},
+        {[&] { key(301); }, -20, 301},
+        {[&] { key(302); }, 0, 302},
+        {[&] { move(30); }, 1, -30},
+    };
+    int32_t drops = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.added);
+        step.post();
+        const auto dropped = std::find(expected.begin(), expected.end(), step.dropped);
+        ASSERT_NE(dropped, expected.end());
+        expected.erase(dropped);
+        expected.push_back(step.added);
+        EXPECT_EQ(device.event_count, DEVICE_EVENT_QUEUE_SIZE);
+        EXPECT_EQ(device.event_dropped, ++drops);
+        EXPECT_EQ(queued_keys(device), expected);
+    }
+    // A move that merges into the newest needs no room.
+    move(31);
+    expected.back() = -31;
+    EXPECT_EQ(device.event_dropped, drops);
+    EXPECT_EQ(queued_keys(device), expected);
 }
 
 // Positions off the client area: x is read unsigned, y signed, and both must lie inside.

@@ -169,6 +169,8 @@ TEST(SdlTranslate, EventsBecomeTheMessagesOfTheWindowsPlatform)
     const SdlInputState held_left{&handle, 0, 0, KMOD_NONE, SDL_BUTTON_LMASK};
     const SdlInputState at_100_50{&handle, 100, 50, KMOD_NONE, 0};
     const SdlInputState shift{&handle, 0, 0, KMOD_LSHIFT, 0};
+    const SdlInputState scale_2{&handle, 100, 50, KMOD_NONE, 0, 1280, 600, {0, 0, 1280, 600, 2}};
+    const SdlInputState full_screen{&handle, 0, 0, KMOD_NONE, 0, 2560, 1600, {0, 200, 2560, 1200, 4}};
     const TranslateCase cases[] = {
         {"key down", key_event(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), idle, true, {&handle, WM_KEYDOWN, 'A', 1}},
         {"auto-repeat", key_event(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, 1), idle, true,
@@ -200,6 +202,14 @@ TEST(SdlTranslate, EventsBecomeTheMessagesOfTheWindowsPlatform)
          {&handle, WM_MOUSEMOVE, MK_RBUTTON | MK_CONTROL, window_pack_position(5, 6)}},
         {"move outside while held", motion_event(-4, 700, SDL_BUTTON_LMASK), idle, true,
          {&handle, WM_MOUSEMOVE, MK_LBUTTON, window_pack_position(-4, 700)}},
+        {"move at scale 2", motion_event(21, 41, SDL_BUTTON_LMASK), scale_2, true,
+         {&handle, WM_MOUSEMOVE, MK_LBUTTON, window_pack_position(10, 20)}},
+        {"move outside at scale 2", motion_event(-4, 700, SDL_BUTTON_LMASK), scale_2, true,
+         {&handle, WM_MOUSEMOVE, MK_LBUTTON, window_pack_position(-2, 350)}},
+        {"press in full screen's band above", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 10),
+         full_screen, true, {&handle, WM_LBUTTONDOWN, MK_LBUTTON, window_pack_position(25, 0)}},
+        {"release in full screen's picture", button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 2559, 1000),
+         full_screen, true, {&handle, WM_RBUTTONUP, 0, window_pack_position(639, 200)}},
         {"left press", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), idle, true,
          {&handle, WM_LBUTTONDOWN, MK_LBUTTON, window_pack_position(10, 20)}},
         {"left release", button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20), held_left, true,
@@ -218,6 +228,8 @@ TEST(SdlTranslate, EventsBecomeTheMessagesOfTheWindowsPlatform)
          {&handle, WM_MOUSEWHEEL, 0x00780000, window_pack_position(130, 90)}},
         {"wheel toward", wheel_event(-1, 30, 40), at_100_50, true,
          {&handle, WM_MOUSEWHEEL, 0xFF880000, window_pack_position(130, 90)}},
+        {"wheel at scale 2 keeps its desktop position", wheel_event(1, 30, 40), scale_2, true,
+         {&handle, WM_MOUSEWHEEL, 0x00780000, window_pack_position(130, 90)}},
         {"wheel, flipped", wheel_event(-2, 0, 0, SDL_MOUSEWHEEL_FLIPPED), idle, true,
          {&handle, WM_MOUSEWHEEL, 240u << 16, 0}},
         {"wheel with shift", wheel_event(1, 0, 0), shift, true, {&handle, WM_MOUSEWHEEL, 0x00780000 | MK_SHIFT, 0}},
@@ -227,6 +239,13 @@ TEST(SdlTranslate, EventsBecomeTheMessagesOfTheWindowsPlatform)
         {"exposed", window_event(SDL_WINDOWEVENT_EXPOSED), idle, true, {&handle, WM_PAINT, 0, 0}},
         {"size", window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 300), idle, true,
          {&handle, WM_SIZE, 0, window_pack_position(640, 300)}},
+        {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), scale_2, true, {&handle, WM_SIZE, SIZE_MINIMIZED, 0}},
+        {"restored", window_event(SDL_WINDOWEVENT_RESTORED), scale_2, true,
+         {&handle, WM_SIZE, SIZE_RESTORED, window_pack_position(1280, 600)}},
+        {"maximised", window_event(SDL_WINDOWEVENT_MAXIMIZED), scale_2, true,
+         {&handle, WM_SIZE, SIZE_MAXIMIZED, window_pack_position(1280, 600)}},
+        {"shown", window_event(SDL_WINDOWEVENT_SHOWN), idle, true, {&handle, WM_SHOWWINDOW, 1, 0}},
+        {"hidden", window_event(SDL_WINDOWEVENT_HIDDEN), idle, true, {&handle, WM_SHOWWINDOW, 0, 0}},
         {"moved", window_event(SDL_WINDOWEVENT_MOVED, 5, 5), idle, false, {}},
         {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), idle, false, {}},
     };
@@ -241,6 +260,32 @@ TEST(SdlTranslate, EventsBecomeTheMessagesOfTheWindowsPlatform)
         EXPECT_EQ(message.w, c.message.w);
         EXPECT_EQ(message.l, c.message.l);
     }
+}
+
+struct FullscreenKeyCase {
+    SDL_Event event;
+    bool taken;
+};
+
+TEST(SdlTranslate, FullScreenKeysAreF11AndAltEnter)
+{
+    const FullscreenKeyCase cases[] = {
+        {key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), true},
+        {key_event(SDL_KEYUP, SDLK_F11, SDL_SCANCODE_F11), true},
+        {key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11, KMOD_LSHIFT, 1), true},
+        {key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), true},
+        {key_event(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT), true},
+        {key_event(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_LALT), true},
+        {key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN), false},
+        {key_event(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL), false},
+        {key_event(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10), false},
+        {key_event(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12), false},
+        {key_event(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X, KMOD_LALT), false},
+    };
+    for (const FullscreenKeyCase& c : cases)
+        EXPECT_EQ(window_sdl_fullscreen_key(c.event.key), c.taken)
+            << SDL_GetKeyName(c.event.key.keysym.sym) << " mod " << c.event.key.keysym.mod << " type "
+            << c.event.type;
 }
 
 TEST(SdlTranslate, QuitAndTextInputs)

@@ -12,7 +12,8 @@
 #include "device/device.h"
 #include "device/window.h"
 #include "device/window_ops.h"
-#include "device/window_sdl_icon.h"
+#include "device/window_icon.h"
+#include "device/window_scale.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,8 +35,12 @@ protected:
         }
         device_stop(&device);
     }
-    void start(const char* title = "Wellnote #1 (2006)")
+    void start(const char* title = "Wellnote #1 (2006)", const std::string& config = "")
     {
+        if (!config.empty()) {
+            write_file("prop_config", config);
+            prop_read("prop_config");
+        }
         device_start(title, &device);
         window = static_cast<SDL_Window*>(g_window.handle);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -103,7 +108,7 @@ SDL_Event key(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, uint32_t wi
     return event;
 }
 
-TEST_F(SdlBackend, PumpCarriesSdlEventsIntoTheSlot)
+TEST_F(SdlBackend, PumpCarriesSdlEventsIntoTheQueue)
 {
     start();
     device_pump();
@@ -128,10 +133,11 @@ TEST_F(SdlBackend, PumpCarriesSdlEventsIntoTheSlot)
     SDL_PushEvent(&release);
     device.event_count = 0;
     EXPECT_EQ(device_pump(), 0);
-    EXPECT_EQ(device.event_count, 1);
-    EXPECT_EQ(device.event->type, EVENT_BUTTON_UP);
-    EXPECT_EQ(device.event->x, 10);
-    EXPECT_EQ(device.event->y, 20);
+    ASSERT_EQ(device.event_count, 2);
+    EXPECT_EQ(device.event[0].type, EVENT_BUTTON_DOWN);
+    EXPECT_EQ(device.event[1].type, EVENT_BUTTON_UP);
+    EXPECT_EQ(device.event[1].x, 10);
+    EXPECT_EQ(device.event[1].y, 20);
 }
 
 TEST_F(SdlBackend, CloseDestroysTheWindowAndEndsThePump)
@@ -163,12 +169,147 @@ TEST_F(SdlBackend, CloseRequestEndsThePump)
     EXPECT_EQ(device.exit_flag, 1);
 }
 
+// A screen whose every pixel differs.
+void fill_pattern(Device& device)
+{
+    for (int32_t y = 0; y < device.screen_height; ++y)
+        for (int32_t x = 0; x < device.screen_width; ++x)
+            device.screen[y * device.screen_width + x] = rgb_pack(x, y, x ^ y);
+}
+
+// The window surface's pixel at (x, y) as 0xRRGGBB.
+uint32_t surface_rgb(SDL_Surface* surface, int x, int y)
+{
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint32_t value;
+    std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
+    uint8_t red, green, blue;
+    SDL_GetRGB(value, surface->format, &red, &green, &blue);
+    return static_cast<uint32_t>(red << 16 | green << 8 | blue);
+}
+
+// Every surface pixel is the screen pixel under it, or black outside the picture.
+::testing::AssertionResult shows_picture(SDL_Window* window, const Device& device, const WindowPicture& picture)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface)
+        return ::testing::AssertionFailure() << SDL_GetError();
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            const int sx = (x - picture.x) / picture.scale;
+            const int sy = (y - picture.y) / picture.scale;
+            const bool inside = x >= picture.x && y >= picture.y && x < picture.x + picture.width &&
+                                y < picture.y + picture.height;
+            const uint32_t expected = inside ? device.screen[sy * device.screen_width + sx] & 0xFFFFFF : 0;
+            if (surface_rgb(surface, x, y) != expected)
+                return ::testing::AssertionFailure() << "window pixel " << x << "," << y << " is " << std::hex
+                                                     << surface_rgb(surface, x, y) << ", not " << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SdlBackend, AtScaleTwoTheWindowIsTwiceAsLargeAndEachPixelABlock)
+{
+    start("Wellnote #1 (2006)", "scale 2\n@");
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(device.screen_width, 640);
+    EXPECT_EQ(device.screen_height, 300);
+    fill_pattern(device);
+    device_present(&device);
+    EXPECT_TRUE(shows_picture(window, device, {0, 0, 1280, 600, 2}));
+}
+
+// Pointer positions reach the window procedure as screen pixels: buttons and moves
+// from the event, the wheel from its desktop position.
+TEST_F(SdlBackend, AtScaleTwoPointerPositionsAreMappedBack)
+{
+    start("Wellnote #1 (2006)", "scale 2\n@");
+    device_pump();
+    device.event_count = 0;
+    const uint32_t id = SDL_GetWindowID(window);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 1279;
+    press.button.y = 41;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = 1;
+    wheel.wheel.mouseX = 21;
+    wheel.wheel.mouseY = 599;
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&wheel);
+    device_pump();
+    ASSERT_EQ(device.event_count, 2);
+    EXPECT_EQ(device.event[0].type, EVENT_BUTTON_DOWN);
+    EXPECT_EQ(device.event[0].x, 639);
+    EXPECT_EQ(device.event[0].y, 20);
+    EXPECT_EQ(device.event[1].buttons, BUTTON_SCROLL_UP);
+    EXPECT_EQ(device.event[1].x, 10);
+    EXPECT_EQ(device.event[1].y, 299);
+}
+
+// F11 or Alt+Enter: the window covers the display (SDL's headless one is 1024 x 768)
+// with the screen centred on black at the largest scale that fits, and back again.
+// Neither key, pressed or released, reaches the window procedure.
+TEST_F(SdlBackend, FullScreenKeysToggleTheWindowOverTheDisplay)
+{
+    start();
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display), 0) << SDL_GetError();
+    const WindowPicture full = window_scale_picture(640, 300, display.w, display.h);
+    ASSERT_GT(full.x + full.y, 0) << "the display leaves bands around the picture";
+    fill_pattern(device);
+    device_pump();
+    device.event_count = 0;
+    const uint32_t id = SDL_GetWindowID(window);
+    const auto toggle = [&](SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
+        SDL_Event down = key(SDL_KEYDOWN, sym, scancode, id);
+        down.key.keysym.mod = mod;
+        SDL_Event repeat = down;
+        repeat.key.repeat = 1;
+        SDL_Event up = key(SDL_KEYUP, sym, scancode, id);  // modifiers already released
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&repeat);
+        SDL_PushEvent(&up);
+        device_pump();
+        device_present(&device);
+    };
+    int width = 0, height = 0;
+
+    toggle(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, display.w);
+    EXPECT_EQ(height, display.h);
+    EXPECT_TRUE(shows_picture(window, device, full));
+    EXPECT_EQ(device.event_count, 0);
+
+    toggle(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 300);
+    EXPECT_TRUE(shows_picture(window, device, {0, 0, 640, 300, 1}));
+    EXPECT_EQ(device.event_count, 0) << "the Return released after Alt";
+
+    toggle(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640) << "Enter alone is a key of the presentation";
+    ASSERT_EQ(device.event_count, 3) << "press, repeat, release";
+    EXPECT_EQ(device.event[0].key, 10);
+}
+
 // Spots of the picture: clear corners, the canopy's rim, the shaft, the waves.
 TEST(SdlIcon, IsTheUmbrellaOverTheWaves)
 {
     uint32_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
     std::memset(pixels, 0xEE, sizeof pixels);
-    window_sdl_icon_pixels(pixels);
+    window_icon_pixels(pixels);
     const auto at = [&](int x, int y) { return pixels[y * WINDOW_ICON_SIZE + x]; };
     EXPECT_EQ(at(0, 0), 0u);
     EXPECT_EQ(at(31, 14), 0u);

@@ -1,6 +1,6 @@
 // A small program on the device layer alone, for the end-to-end tests of the window:
 // it opens the device like the presentation, fills the screen with a known pattern,
-// and runs the main loop's device part, printing every event it handles as
+// and runs the main loop's device part, printing every queued event, in order, as
 // "event TYPE X,Y bBUTTONS kKEY eEXTRA" and "closed" when the window has gone. With
 // PROBE_PRESENT=once in the environment it presents only at start, so that whatever the
 // window shows later comes from the repaints of window_proc.
@@ -43,11 +43,11 @@ int main()
     std::printf("ready\n");
     while (!probe_device.exit_flag) {
         device_pump();
-        if (probe_device.event_count != 0) {
-            const Event& e = *probe_device.event;
+        for (int32_t i = 0; i < probe_device.event_count; ++i) {
+            const Event& e = probe_device.event[i];
             std::printf("event %d %d,%d b%d k%d e%d\n", e.type, e.x, e.y, e.buttons, e.key, e.extra);
-            probe_device.event_count -= 1;
         }
+        probe_device.event_count = 0;
         if (probe_device.exit_flag)
             break;
         if (present_each_frame)

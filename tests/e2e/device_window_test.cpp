@@ -1,5 +1,5 @@
 // The device layer in a real X server, through device_probe: the window it opens, the
-// pixels it shows, and real input turned into the Events of the slot.
+// pixels it shows, and real input turned into the Events of the queue.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,7 +25,7 @@ E2eOptions probe_options(const std::string& prop_config = "", bool present_once 
 
 // Pixels of the screenshot that differ from the probe's pattern (red x, green y, blue
 // (x + y) / 4, each to 8 bits); the first few are reported.
-int pattern_mismatches(const E2ePicture& shot)
+int pattern_mismatches(const Picture& shot)
 {
     int wrong = 0;
     for (int y = 0; y < shot.height; ++y)
@@ -63,7 +63,8 @@ protected:
         std::string event;
     };
     // Gives the inputs in order, waiting after each posting one until the probe has
-    // handled it, so that no two land in one pump; then compares all events printed.
+    // printed it, so that each event comes from its own input; then compares all events
+    // printed.
     void play(const std::vector<Step>& steps)
     {
         std::vector<std::string> expected;
@@ -74,6 +75,12 @@ protected:
             expected.push_back(step.event);
             e2e_wait([&] { return probe_events(*run).size() >= expected.size(); }, 3s);
         }
+        expect_printed(expected);
+    }
+    // Waits for the expected events and a moment longer for any surplus, then compares.
+    void expect_printed(const std::vector<std::string>& expected)
+    {
+        e2e_wait([&] { return probe_events(*run).size() >= expected.size(); }, 3s);
         e2e_wait([&] { return probe_events(*run).size() > expected.size(); }, 200ms);
         EXPECT_EQ(probe_events(*run), expected) << run->describe();
     }
@@ -108,7 +115,7 @@ TEST_F(DeviceWindow, PropertiesSetTheClientSize)
 TEST_F(DeviceWindow, ScreenshotShowsThePresentedPixelsExactly)
 {
     open();
-    const std::optional<E2ePicture> shot = run->screenshot_picture();
+    const std::optional<Picture> shot = run->screenshot_picture();
     ASSERT_TRUE(shot) << run->describe();
     ASSERT_EQ(shot->width, 640);
     ASSERT_EQ(shot->height, 300);
@@ -123,12 +130,12 @@ TEST_F(DeviceWindow, HiddenPartsAreRepaintedOnExposure)
     ASSERT_TRUE(run->obscure());
     ASSERT_TRUE(e2e_wait(
         [&] {
-            const std::optional<E2ePicture> shot = run->screenshot_picture();
+            const std::optional<Picture> shot = run->screenshot_picture();
             return shot && shot->at(320, 150) == ((320 & 0xFFu) << 16 | 150u << 8 | 470u / 4);
         },
         3s))
         << run->describe();
-    const std::optional<E2ePicture> shot = run->screenshot_picture();
+    const std::optional<Picture> shot = run->screenshot_picture();
     ASSERT_TRUE(shot);
     EXPECT_EQ(pattern_mismatches(*shot), 0) << run->describe();
 }
@@ -189,6 +196,18 @@ TEST_F(DeviceWindow, ButtonsWheelAndDrags)
     });
 }
 
+// Inputs quicker than the probe's passes all reach the queue: an instant click gives its
+// press and its release, a burst of wheel notches 5 ms apart one event a notch.
+TEST_F(DeviceWindow, TapsAndWheelBurstsArriveWhole)
+{
+    open();
+    run->click(30, 40, 3);
+    ASSERT_EQ(e2e_command({"xdotool", "click", "--repeat", "10", "--delay", "5", "5"}), 0);
+    std::vector<std::string> expected = {"8 30,40 b4 k0 e1023", "9 30,40 b4 k0 e1023"};
+    expected.insert(expected.end(), 10, "8 30,40 b16 k0 e1023");
+    expect_printed(expected);
+}
+
 // SDL releases the keys held when the window loses the focus and presses again those
 // still held when it comes back, so Shift let go in another window does not stick.
 TEST_F(DeviceWindow, ShiftFollowsTheKeyboardAcrossAFocusChange)
@@ -245,6 +264,7 @@ TEST_F(DeviceWindow, ButtonReleasedOutsideTheWindowPostsNothing)
         {[&] { r.button_up(1); }, ""},
         {[&] { r.mouse_move(60, 60); }, ""},
         {[&] { r.key_down("Home"); }, "10 0,0 b0 k270 e1023"},
+        {[&] { r.key_up("Home"); }, "11 0,0 b0 k270 e1023"},
     });
 }
 

@@ -103,6 +103,17 @@ private:
     pid_t server_ = -1;
 };
 
+// Writes into the pipe until it is full.
+void e2e_fill_pipe(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
 void e2e_display_ensure()
 {
     static E2eDisplay display;
@@ -186,47 +197,7 @@ std::string e2e_hex(unsigned long window)
     return text;
 }
 
-// Binary PPM (P6, maxval 255), as ImageMagick writes it.
-std::optional<E2ePicture> e2e_parse_ppm(const std::string& bytes)
-{
-    std::istringstream in(bytes);
-    std::string magic;
-    int fields[3];
-    in >> magic;
-    if (magic != "P6")
-        return std::nullopt;
-    for (int& field : fields) {
-        in >> std::ws;
-        while (in.peek() == '#') {
-            std::string comment;
-            std::getline(in, comment);
-            in >> std::ws;
-        }
-        if (!(in >> field))
-            return std::nullopt;
-    }
-    in.get();
-    if (fields[2] != 255 || fields[0] <= 0 || fields[1] <= 0)
-        return std::nullopt;
-    E2ePicture picture;
-    picture.width = fields[0];
-    picture.height = fields[1];
-    const size_t size = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3;
-    const size_t offset = static_cast<size_t>(in.tellg());
-    if (bytes.size() < offset + size)
-        return std::nullopt;
-    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
-    return picture;
-}
-
 }  // namespace
-
-uint32_t E2ePicture::at(int x, int y) const
-{
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
-}
 
 bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
               std::chrono::milliseconds step)
@@ -271,7 +242,8 @@ E2eRun::E2eRun(E2eOptions options) : options_(std::move(options))
     if (mkdtemp(pattern.data()))
         work_dir_ = pattern;
     XSetErrorHandler(e2e_ignore_x_error);
-    display_ = XOpenDisplay(nullptr);
+    // A busy X server may refuse a connection for a moment; a run without one sees nothing.
+    e2e_wait([&] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, 5s, 50ms);
 }
 
 E2eRun::~E2eRun()
@@ -280,6 +252,8 @@ E2eRun::~E2eRun()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (stdout_pipe_ >= 0)
+        close(stdout_pipe_);
     if (display_) {
         if (focus_window_)
             XDestroyWindow(e2e_x(display_), focus_window_);
@@ -325,6 +299,13 @@ bool E2eRun::start()
     const std::string out = (work_dir_ / "stdout.txt").string();
     const std::string err = (work_dir_ / "stderr.txt").string();
     const std::string dir = work_dir_.string();
+    int pipe_fds[2] = {-1, -1};
+    if (options_.stdout_full_pipe) {
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+            return false;
+        e2e_fill_pipe(pipe_fds[1]);
+        stdout_pipe_ = pipe_fds[0];
+    }
 
     pid_ = fork();
     if (pid_ < 0)
@@ -333,7 +314,7 @@ bool E2eRun::start()
         e2e_end_with_parent();
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out_fd = options_.stdout_full_pipe ? pipe_fds[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
@@ -342,6 +323,8 @@ bool E2eRun::start()
         execve(argv_pointers[0], argv_pointers.data(), environment_pointers.data());
         _exit(127);
     }
+    if (pipe_fds[1] >= 0)
+        close(pipe_fds[1]);
     return true;
 }
 
@@ -437,12 +420,12 @@ bool E2eRun::screenshot(const std::filesystem::path& file)
     return window_ && e2e_command({"import", "-window", e2e_hex(window_), "-depth", "8", file.string()}) == 0;
 }
 
-std::optional<E2ePicture> E2eRun::screenshot_picture()
+std::optional<Picture> E2eRun::screenshot_picture()
 {
     const std::filesystem::path file = work_dir_ / "screenshot.ppm";
     if (!screenshot(file))
         return std::nullopt;
-    return e2e_parse_ppm(e2e_read(file));
+    return ppm_read(e2e_read(file));
 }
 
 bool E2eRun::obscure(std::chrono::milliseconds duration)
@@ -602,6 +585,8 @@ std::string E2eRun::describe() const
     text << "working directory (kept when the test fails): " << work_dir_.string() << "\n";
     text << "exit status: " << (exit_status_ ? std::to_string(*exit_status_) : "none (running or not started)")
          << "\n";
+    if (!display_)
+        text << "the test had no connection to the X server\n";
     text << "--- log.txt\n" << log() << "--- stdout\n";
     const std::string out = output();
     text << (out.size() > 4000 ? "..." + out.substr(out.size() - 4000) : out);

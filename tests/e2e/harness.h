@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ppm.h"
+
 using namespace std::chrono_literals;
 
 struct E2eOptions {
@@ -32,16 +34,12 @@ struct E2eOptions {
     std::string audio_driver = "dummy";
     std::vector<std::pair<std::string, std::string>> environment;  // further variables
     std::chrono::milliseconds input_gap = 80ms;                     // pause after each input
+    // Standard output into a pipe that nobody reads, full from the start as it is after
+    // 64 KiB of output; otherwise it goes to a file that output() reads.
+    bool stdout_full_pipe = false;
 };
 
 // A screenshot as 8-bit RGB, rows from the top.
-struct E2ePicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const;  // 0xRRGGBB
-};
-
 // Polls until the condition holds or the time-out passes; true when it held.
 bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
               std::chrono::milliseconds step = 20ms);
@@ -75,7 +73,7 @@ public:
     // ImageMagick's import of the window at 8 bits a channel; the format follows the
     // file's extension.
     bool screenshot(const std::filesystem::path& file);
-    std::optional<E2ePicture> screenshot_picture();
+    std::optional<Picture> screenshot_picture();
     // Gives the keyboard focus to a window of the harness's own, and back to the run's.
     bool focus_away();
     bool focus_back();
@@ -120,6 +118,7 @@ private:
     std::filesystem::path work_dir_;
     pid_t pid_ = -1;
     std::optional<int> exit_status_;
+    int stdout_pipe_ = -1;  // the read end of stdout_full_pipe, held and never read
     unsigned long window_ = 0;
     unsigned long focus_window_ = 0;
     void* display_ = nullptr;

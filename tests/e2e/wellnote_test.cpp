@@ -58,7 +58,7 @@ TEST(Wellnote, OpensItsWindowAnswersInputAndClosesCleanly)
     ASSERT_TRUE(run.client_geometry(&x, &y, &width, &height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 300);
-    const std::optional<E2ePicture> shot = run.screenshot_picture();
+    const std::optional<Picture> shot = run.screenshot_picture();
     ASSERT_TRUE(shot) << run.describe();
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 300);
@@ -118,15 +118,32 @@ TEST(Wellnote, SignalDuringStartUpEndsTheRunCleanly)
 
 // No X server to be had: there is no window that could ever be closed, so the run ends
 // at once, with its shutdown, instead of running unseen.
+// No window, whether the display is missing or SDL would fall back to a driver that shows
+// nothing: the run ends at once, cleanly, and its exit status says it was not shown.
 TEST(Wellnote, WithoutAWindowTheRunEndsCleanly)
 {
-    E2eOptions options;
-    options.environment = {{"DISPLAY", ":65000"}, {"SDL_VIDEODRIVER", "x11"}};
-    E2eRun run(options);
+    const std::vector<std::pair<std::string, std::string>> settings[] = {
+        {{"DISPLAY", ":65000"}, {"SDL_VIDEODRIVER", "x11"}},
+        {{"DISPLAY", ":65000"}},
+    };
+    for (const auto& environment : settings) {
+        SCOPED_TRACE(environment.size() == 2 ? "x11 asked for" : "SDL's choice");
+        E2eOptions options;
+        options.environment = environment;
+        E2eRun run(options);
+        ASSERT_TRUE(run.start());
+        EXPECT_EQ(run.wait_exit(), 1) << run.describe();
+        EXPECT_NE(run.log().find("MAIN: window creation failed\n"), std::string::npos) << run.describe();
+        expect_banner_and_closing(run);
+        EXPECT_FALSE(run.file_exists("mem_dynamic"));
+        EXPECT_FALSE(run.file_exists("mem_storage"));
+    }
+    E2eOptions unseen;
+    unseen.environment = {{"DISPLAY", ":65000"}};
+    E2eRun run(unseen);
     ASSERT_TRUE(run.start());
-    EXPECT_EQ(run.wait_exit(), 0) << run.describe();
-    EXPECT_NE(run.log().find("MAIN: window creation failed\n"), std::string::npos) << run.describe();
-    expect_banner_and_closing(run);
+    run.wait_exit();
+    EXPECT_NE(run.errors().find("no display to show the window on"), std::string::npos) << run.errors();
 }
 
 }  // namespace

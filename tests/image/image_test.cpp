@@ -110,6 +110,36 @@ TEST(ImageLoad, FailuresGiveNullAndKeepNothing)
     image_free(nullptr);
 }
 
+TEST(ImageNew, RecordOfItsKindAndAWritableBlockOfStorage)
+{
+    TempWorkDir dir;
+    for (MemKind kind : {MEM_DYNAMIC, MEM_STORAGE}) {
+        Image* image = image_new(7, 3, 4, kind);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 7);
+        EXPECT_EQ(image->height, 3);
+        ASSERT_NE(image->pixels, nullptr);
+        EXPECT_EQ(mem_storage_head()->size, 7u * 3 * 4) << "the pixel block is the newest storage block";
+        const BlockHeader* record = kind == MEM_DYNAMIC ? mem_dynamic_head() : mem_storage_head()->next;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record + 1, static_cast<const void*>(image)) << "the record comes from its kind's list";
+        mem_fill(image->pixels, 7 * 3 * 4, 0x5A);
+        image_free(image);
+        expect_no_tracked_blocks();
+    }
+}
+
+TEST(ImageNew, SizesThatCannotBeMadeGiveNullAndKeepNothing)
+{
+    struct SizeCase {
+        int32_t width, height, bytes;
+    } cases[] = {{0, 5, 1}, {5, 0, 1}, {5, 5, 0}, {-1, 5, 1}, {5, -3, 4}, {65536, 65536, 1}, {32768, 32768, 4}};
+    for (const SizeCase& c : cases) {
+        EXPECT_EQ(image_new(c.width, c.height, c.bytes), nullptr) << c.width << " x " << c.height << " x " << c.bytes;
+        expect_no_tracked_blocks();
+    }
+}
+
 TEST(ImageFree, ReleasesARecordWithoutPixels)
 {
     auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "image"));

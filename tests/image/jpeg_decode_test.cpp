@@ -4,26 +4,29 @@
 // the bytes of the plain file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "image/jpeg.h"
+#include "image/jpeg_kernels.h"
 #include "jpeg_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Runs the engine at every vector level the processor offers.
+// Runs the engine at every vector level this build holds and the processor runs.
 class SimdLevels {
 public:
-    SimdLevels() : saved_(g_jpeg_simd) {}
-    ~SimdLevels() { g_jpeg_simd = saved_; }
+    SimdLevels() : saved_(jpeg_kernels().level) {}
+    ~SimdLevels() { jpeg_select_kernels(saved_); }
     template <typename F>
     void each(F f)
     {
         for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
-            g_jpeg_simd = static_cast<JpegSimd>(level);
+            ASSERT_EQ(jpeg_select_kernels(static_cast<JpegSimd>(level)), level);
             SCOPED_TRACE(level == JPEG_SIMD_SCALAR ? "scalar" : level == JPEG_SIMD_SSE2 ? "sse2" : "avx2");
             f();
         }
@@ -100,7 +103,7 @@ const PictureCase picture_cases[] = {
 
 class PictureTest : public testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureTest, EngineGivesTheReferenceBytesAtEveryVectorLevel)
+TEST_P(PictureTest, ReferenceBytesAtEveryLevel)
 {
     const std::string file = fixture_jpeg(GetParam().options);
     const Decoded reference = decode_reference(file);
@@ -280,6 +283,116 @@ TEST(Damaged, EndOfFileInsideFillBytesEnds)
         const Decoded engine = decode_engine(cut);
         ASSERT_TRUE(engine.ok);
         EXPECT_TRUE(engine == decode_reference(cut));
+    }
+}
+
+// A grey baseline file of width x height whose codes are all one bit long (DC and AC
+// symbol 0: a flat block in two bits), followed by `data` bytes of zeros and an end of
+// image: data + 2 bytes after the scan header.
+std::string flat_grey_picture(int width, int height, size_t data)
+{
+    std::string file = "\xFF\xD8";
+    file += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+    file += std::string("\xFF\xC0\x00\x0B\x08", 5);
+    for (const int value : {height, width})
+        file += {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    file += std::string("\x01\x01\x11\x00", 4);
+    for (const char table : {'\x00', '\x10'})
+        file += std::string("\xFF\xC4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
+    file += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    return file + std::string(data, '\0') + "\xFF\xD9";
+}
+
+// The blocks of the MCU walk: edge MCUs in full, the sum of the factors an MCU for three
+// components, one block an MCU for a lone component whatever its factors.
+TEST(ScanData, BlocksOfTheWalk)
+{
+    const struct {
+        int width, height, count;
+        int factors[3][2];
+        int64_t blocks;
+    } cases[] = {
+        {17, 9, 1, {{1, 1}}, 6},
+        {17, 9, 1, {{2, 2}}, 6},
+        {8, 8, 3, {{1, 1}, {1, 1}, {1, 1}}, 3},
+        {17, 9, 3, {{2, 2}, {1, 1}, {1, 1}}, 12},
+        {33, 8, 3, {{4, 1}, {2, 1}, {1, 1}}, 14},
+        {16384, 16384, 1, {{1, 1}}, 4194304},
+        {16384, 16384, 3, {{15, 15}, {15, 15}, {15, 15}}, int64_t(137) * 137 * 675},
+    };
+    for (const auto& c : cases) {
+        JpegDecoder frame{};
+        frame.width = c.width;
+        frame.height = c.height;
+        frame.component_count = c.count;
+        for (int i = 0; i < c.count; ++i) {
+            frame.components[i].h = c.factors[i][0];
+            frame.components[i].v = c.factors[i][1];
+        }
+        EXPECT_EQ(jpeg_scan_blocks(frame), c.blocks) << c.width << " x " << c.height << ", " << c.count;
+    }
+}
+
+TEST(ScanData, FourBlocksAByteOfData)
+{
+    EXPECT_TRUE(jpeg_data_holds(0, 0));
+    EXPECT_TRUE(jpeg_data_holds(4, 1));
+    EXPECT_FALSE(jpeg_data_holds(5, 1));
+    EXPECT_TRUE(jpeg_data_holds(4194304, 1048576));
+    EXPECT_FALSE(jpeg_data_holds(4194304, 285));
+    EXPECT_TRUE(jpeg_data_holds(4194304, -1)) << "a stream of unknown length";
+}
+
+// A frame its scan data cannot hold is refused by both decoders before anything is
+// allocated; one block fewer decodes, to the same bytes in both. The 285-byte file that
+// claims 16384 x 16384 is one of them.
+TEST(ScanData, FrameTheDataCannotHoldIsRefused)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        size_t data;  // zero bytes before the end of image: data + 2 bytes after the header
+        bool decodes;
+    } cases[] = {
+        {"four blocks a byte", 8 * 40, 8, 8, true},
+        {"one block more", 8 * 41, 8, 8, false},
+        {"end of image alone, eight blocks", 8, 64, 0, true},
+        {"end of image alone, nine blocks", 8, 72, 0, false},
+        {"285 bytes, 16384 x 16384", 16384, 16384, 145, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = flat_grey_picture(c.width, c.height, c.data);
+        const Decoded engine = decode_engine(file);
+        const Decoded reference = decode_reference(file);
+        EXPECT_EQ(engine.ok, c.decodes);
+        EXPECT_TRUE(engine == reference);
+        if (!c.decodes) {
+            EXPECT_EQ(engine.error, JPEG_ERROR_SCAN_DATA);
+            EXPECT_EQ(reference.error, JPEG_ERROR_SCAN_DATA);
+        }
+    }
+    EXPECT_EQ(flat_grey_picture(16384, 16384, 145).size(), 285u);
+}
+
+// Only a regular file is decoded, and the reason names what stood in its place.
+TEST(DecodeFile, RefusesWhatIsNoRegularFile)
+{
+    TempWorkDir dir;
+    std::filesystem::create_directory("folder.jpg");
+    ASSERT_EQ(mkfifo("fifo.jpg", 0644), 0);
+    const struct {
+        const char* path;
+        JpegError error;
+    } cases[] = {
+        {"folder.jpg", JPEG_ERROR_DIRECTORY},
+        {"fifo.jpg", JPEG_ERROR_NOT_FILE},
+        {"/dev/zero", JPEG_ERROR_NOT_FILE},
+        {"missing.jpg", JPEG_ERROR_OPEN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(jpeg_decode_file(c.path), nullptr) << c.path;
+        EXPECT_EQ(g_jpeg.error, c.error) << c.path;
     }
 }
 

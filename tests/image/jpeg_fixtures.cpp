@@ -35,40 +35,7 @@ std::vector<uint8_t> fixture_pixels(int width, int height, unsigned seed)
 
 std::string fixture_jpeg_from(const std::vector<uint8_t>& rgb, const FixtureOptions& options)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(options.width);
-    cinfo.image_height = static_cast<JDIMENSION>(options.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.grey)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    cinfo.comp_info[0].h_samp_factor = options.sampling_h;
-    cinfo.comp_info[0].v_samp_factor = options.sampling_v;
-    if (!options.grey) {
-        cinfo.comp_info[1].h_samp_factor = options.cb_h;
-        cinfo.comp_info[1].v_samp_factor = options.cb_v;
-    }
-    cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
-    cinfo.restart_interval = static_cast<unsigned>(options.restart_mcus);
-    cinfo.restart_in_rows = options.restart_rows;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * options.width * 3;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
+    return jpeg_encode(rgb, options);
 }
 
 std::string fixture_jpeg(const FixtureOptions& options)

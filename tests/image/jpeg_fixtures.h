@@ -1,4 +1,4 @@
-// Test pictures made with libjpeg-turbo's encoder, and decoding helpers that run the
+// Photo-like test pictures, and decoding helpers that run the
 // engine's decoder, the reference decoder and libjpeg-turbo's decoder on the same bytes.
 #pragma once
 #include <cstdint>
@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "image/jpeg.h"
+#include "support/jpeg_encode.h"
 
-struct FixtureOptions {
-    int width = 64;
-    int height = 48;
-    int quality = 75;
-    int sampling_h = 2;   // component 0's factors; the chroma components are 1 x 1
-    int sampling_v = 2;
-    int cb_h = 1;              // component 1's factors
-    int cb_v = 1;
-    bool grey = false;
-    bool optimize = false;     // optimised Huffman tables
-    int restart_mcus = 0;      // restart interval in MCUs (0: none)
-    int restart_rows = 0;      // restart interval in MCU rows (0: none)
-    unsigned seed = 1;         // picks the picture's content
+struct FixtureOptions : JpegEncodeOptions {
+    unsigned seed = 1;  // picks the picture's content
 };
 
 // A photo-like RGB picture: shading, edges, texture and noise.

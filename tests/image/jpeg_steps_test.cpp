@@ -1,7 +1,8 @@
 // Each fast step against its straightforward version: the byte fetch and bit buffer
 // against the bit-at-a-time reader (bits and the moment of each restart), the lookahead
 // Huffman decoding against the linear search on valid and damaged tables, the inverse
-// DCT paths against the plain transform, the colour paths against the plain formula.
+// DCT paths against the plain transform, the colour paths against the plain formula, and
+// the kernel table of each vector level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "image/jpeg_bits.h"
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
+#include "image/jpeg_kernels.h"
 #include "image/reference/jpeg_reference.h"
 #include "jpeg_fixtures.h"
 
@@ -349,12 +351,7 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
             for (int n = 0; n < 64; ++n)
                 natural[n] = zigzag[jpeg_zigzag_index[n]];
             uint8_t out[8 * 9];
-            if (level == JPEG_SIMD_SCALAR)
-                jpeg_idct_store_scalar(natural, scale, out, 9);
-            else if (level == JPEG_SIMD_SSE2)
-                jpeg_idct_store_sse2(natural, scale, out, 9);
-            else
-                jpeg_idct_store_avx2(natural, scale, out, 9);
+            jpeg_kernels_for(static_cast<JpegSimd>(level)).idct_store(natural, scale, out, 9);
             for (int n = 0; n < 64; ++n)
                 ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "level " << level << ", trial " << trial;
             ASSERT_EQ(std::count(natural, natural + 64, 0), 64) << "the block is left zero";
@@ -403,17 +400,12 @@ TEST(Colour, KnownConversions)
     }
 }
 
-// One row through the path of a vector level into a buffer with guard bytes after the
-// row: the row's bytes, or a failure when anything past them was written.
+// One row through the kernel table of a vector level into a buffer with guard bytes
+// after the row: the row's bytes, or a failure when anything past them was written.
 std::vector<uint8_t> row_at(int level, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, int32_t length)
 {
     std::vector<uint8_t> out(3 * static_cast<size_t>(length) + 16, 0xA5);
-    if (level == JPEG_SIMD_SCALAR)
-        jpeg_ycc_row_scalar(y, cb, cr, shift, out.data(), length);
-    else if (level == JPEG_SIMD_SSE2)
-        jpeg_ycc_row_sse2(y, cb, cr, shift, out.data(), length);
-    else
-        jpeg_ycc_row_avx2(y, cb, cr, shift, out.data(), length);
+    jpeg_kernels_for(static_cast<JpegSimd>(level)).ycc_row(y, cb, cr, shift, out.data(), length);
     for (size_t i = 3 * static_cast<size_t>(length); i < out.size(); ++i)
         EXPECT_EQ(out[i], 0xA5) << "written past the row at level " << level;
     out.resize(3 * static_cast<size_t>(length));
@@ -470,6 +462,33 @@ TEST(Colour, EveryInputThroughEveryPath)
         for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
             ASSERT_EQ(row_at(level, y.data(), half_cb.data(), half_cr.data(), 1, length), pixels) << "level " << level;
     }
+}
+
+// The tests above prove each level's kernels through its table; here each table must
+// hold its own level's kernels, and a level this build or the processor lacks must give
+// the highest table below it.
+TEST(Kernels, EachLevelTakesItsOwnKernels)
+{
+    const JpegKernels own[] = {
+        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, jpeg_ycc_row_scalar},
+#if OMBREL_X86_VECTOR
+        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, jpeg_ycc_row_sse2},
+        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, jpeg_ycc_row_avx2},
+#endif
+    };
+    const JpegSimd best = jpeg_simd_best();
+    ASSERT_LT(static_cast<size_t>(best), std::size(own)) << "the best level is one this build holds";
+    const JpegSimd saved = jpeg_kernels().level;
+    for (JpegSimd level : {JPEG_SIMD_SCALAR, JPEG_SIMD_SSE2, JPEG_SIMD_AVX2}) {
+        const JpegSimd taken = level < best ? level : best;
+        EXPECT_EQ(jpeg_select_kernels(level), taken) << "level " << level;
+        const JpegKernels& table = jpeg_kernels();
+        EXPECT_EQ(&table, &jpeg_kernels_for(level)) << "level " << level;
+        EXPECT_EQ(table.level, taken) << "level " << level;
+        EXPECT_EQ(table.idct_store, own[taken].idct_store) << "level " << level;
+        EXPECT_EQ(table.ycc_row, own[taken].ycc_row) << "level " << level;
+    }
+    jpeg_select_kernels(saved);
 }
 
 }  // namespace

@@ -18,54 +18,34 @@ struct FakeEvents {
 FakeEvents* current_events = nullptr;
 thread_local FakeEvents* feeder_events = nullptr;
 
-bool fake_create_device(uint32_t buffer_bytes)
+// Fails at the step asked for, having made what a device makes before it: the ring from
+// the secondary buffer on, the events after it.
+AudioOpenResult fake_open(const AudioGeometry* geometry)
 {
-    g_fake.device_bytes = buffer_bytes;
-    return g_fake.fail_at != FAKE_FAIL_DEVICE;
-}
-
-bool fake_set_priority_level() { return g_fake.fail_at != FAKE_FAIL_PRIORITY; }
-bool fake_create_primary() { return g_fake.fail_at != FAKE_FAIL_PRIMARY; }
-void fake_set_primary_format(const AudioFormat*) {}
-
-bool fake_create_buffer(const AudioFormat* format, uint32_t bytes)
-{
-    g_fake.format = *format;
-    g_fake.buffer_bytes = bytes;
-    if (g_fake.fail_at == FAKE_FAIL_BUFFER)
-        return false;
-    g_fake.ring.assign(bytes, 0xEE);
-    return true;
-}
-
-bool fake_create_events()
-{
-    if (g_fake.fail_at == FAKE_FAIL_EVENTS)
-        return false;
+    g_fake.calls.push_back("open");
+    g_fake.geometry = *geometry;
+    if (g_fake.fail_at != AUDIO_OPENED && g_fake.fail_at < AUDIO_FAIL_SECONDARY_BUFFER)
+        return g_fake.fail_at;
+    if (g_fake.fail_at == AUDIO_FAIL_SECONDARY_BUFFER || geometry->buffer_bytes == 0)
+        return AUDIO_FAIL_SECONDARY_BUFFER;
+    g_fake.ring.assign(geometry->buffer_bytes, 0xEE);
+    if (g_fake.fail_at == AUDIO_FAIL_EVENTS)
+        return AUDIO_FAIL_EVENTS;
     current_events = new FakeEvents;
-    return true;
+    return g_fake.fail_at;
 }
 
-bool fake_get_notify() { return g_fake.fail_at != FAKE_FAIL_NOTIFY; }
-
-bool fake_set_notifications(const AudioNotification* table, int count)
+bool fake_start(void (*feeder)(), uint32_t stack_bytes)
 {
-    g_fake.table.assign(table, table + count);
-    return g_fake.fail_at != FAKE_FAIL_POSITIONS;
-}
-
-void fake_release_notify() { ++g_fake.notify_releases; }
-void fake_play_looping() { g_fake.playing = true; }
-
-bool fake_start_thread(void (*routine)(), uint32_t stack_bytes)
-{
+    g_fake.calls.push_back("start");
+    g_fake.playing = true;
     g_fake.stack_bytes = stack_bytes;
     if (g_fake.fail_thread)
         return false;
     FakeEvents* events = current_events;
-    std::thread([routine, events] {
+    std::thread([feeder, events] {
         feeder_events = events;
-        routine();
+        feeder();
     }).detach();
     g_fake.thread_started = true;
     return true;
@@ -74,49 +54,57 @@ bool fake_start_thread(void (*routine)(), uint32_t stack_bytes)
 int fake_wait()
 {
     feeder_events->any.acquire();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i)
         if (feeder_events->event[i].try_acquire())
             return i;
     return -1;
 }
 
-bool fake_lock(uint32_t offset, uint32_t bytes, AudioLock* lock)
+bool fake_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
 {
     if (g_fake.fail_lock || offset >= g_fake.ring.size() || bytes > g_fake.ring.size() - offset)
         return false;
     g_fake.locks.push_back({offset, bytes});
-    *lock = {g_fake.ring.data() + offset, bytes, nullptr, 0};
+    writer(g_fake.ring.data() + offset, bytes);
+    g_fake.fills.fetch_add(1, std::memory_order_release);
     return true;
 }
 
-void fake_unlock(const AudioLock*) { g_fake.fills.fetch_add(1, std::memory_order_release); }
-void fake_release_device() { ++g_fake.device_releases; }
-void fake_message_box(const char*, const char* text) { g_fake.boxes.push_back(text); }
+void fake_stop() { g_fake.calls.push_back("stop"); }
+
+void fake_close() { g_fake.calls.push_back("close"); }
 
 }  // namespace
 
-const AudioBackEnd FAKE_BACKEND = {
-    fake_create_device, fake_set_priority_level, fake_create_primary, fake_set_primary_format,
-    fake_create_buffer, fake_create_events, fake_get_notify, fake_set_notifications,
-    fake_release_notify, fake_play_looping, fake_start_thread, fake_wait,
-    fake_lock, fake_unlock, fake_release_device, fake_message_box,
+constexpr AudioBackEnd FAKE_BACKEND = {
+    .open = fake_open,
+    .start = fake_start,
+    .wait = fake_wait,
+    .write = fake_write,
+    .stop = fake_stop,
+    .close = fake_close,
 };
+static_assert(audio_backend_complete(FAKE_BACKEND));
+
+constexpr AudioBackEnd FAKE_BACKEND_REQUIRED = {
+    .open = fake_open,
+    .start = fake_start,
+    .wait = fake_wait,
+    .write = fake_write,
+    .close = fake_close,
+};
+static_assert(audio_backend_complete(FAKE_BACKEND_REQUIRED));
 
 void fake_reset()
 {
-    g_fake.fail_at = FAKE_NO_FAILURE;
+    g_fake.fail_at = AUDIO_OPENED;
     g_fake.fail_lock = false;
     g_fake.fail_thread = false;
-    g_fake.device_bytes = 0;
-    g_fake.buffer_bytes = 0;
-    g_fake.format = {};
-    g_fake.table.clear();
+    g_fake.calls.clear();
+    g_fake.geometry = {};
     g_fake.stack_bytes = 0;
     g_fake.playing = false;
     g_fake.thread_started = false;
-    g_fake.notify_releases = 0;
-    g_fake.device_releases = 0;
-    g_fake.boxes.clear();
     g_fake.locks.clear();
     g_fake.fills = 0;
     g_fake.signals = 0;
@@ -130,7 +118,7 @@ void fake_advance(uint32_t bytes)
     const uint32_t size = static_cast<uint32_t>(g_fake.ring.size());
     for (uint32_t step = 0; step < bytes; ++step) {
         g_fake.position = (g_fake.position + 1) % size;
-        for (const AudioNotification& entry : g_fake.table) {
+        for (const AudioNotification& entry : g_fake.geometry.notifications) {
             if (entry.offset == g_fake.position && current_events) {
                 ++g_fake.signals;
                 current_events->event[entry.event].release();

@@ -9,37 +9,21 @@
 
 #include "sound/audio.h"
 
-enum FakeStep {
-    FAKE_NO_FAILURE,
-    FAKE_FAIL_DEVICE,
-    FAKE_FAIL_PRIORITY,
-    FAKE_FAIL_PRIMARY,
-    FAKE_FAIL_BUFFER,
-    FAKE_FAIL_EVENTS,
-    FAKE_FAIL_NOTIFY,
-    FAKE_FAIL_POSITIONS,
-};
-
 struct FakeLockRange {
     uint32_t offset;
     uint32_t bytes;
 };
 
 struct FakeAudio {
-    FakeStep fail_at;
+    AudioOpenResult fail_at;  // AUDIO_OPENED: every step succeeds
     bool fail_lock;
     bool fail_thread;
     // What the stream asked for.
-    uint32_t device_bytes;
-    uint32_t buffer_bytes;
-    AudioFormat format;
-    std::vector<AudioNotification> table;
+    std::vector<std::string> calls;  // open, start, stop and close in order
+    AudioGeometry geometry;
     uint32_t stack_bytes;
     bool playing;
     bool thread_started;
-    int notify_releases;
-    int device_releases;
-    std::vector<std::string> boxes;
     std::vector<FakeLockRange> locks;  // guarded by `fills`: read only after fake_wait_fills
     std::atomic<int> fills;
     int signals;  // events signalled by fake_advance
@@ -50,6 +34,8 @@ struct FakeAudio {
 
 extern FakeAudio g_fake;
 extern const AudioBackEnd FAKE_BACKEND;
+// The same with every entry that may be empty left empty.
+extern const AudioBackEnd FAKE_BACKEND_REQUIRED;
 
 // Clears the record for a fresh sound_open with the fake.
 void fake_reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -205,6 +206,22 @@ TEST_F(Music, RefusedFileLeavesNoTrackOpen)
     EXPECT_FALSE(g_music.playing);
     EXPECT_EQ(g_music.file, nullptr);
     EXPECT_EQ(g_music.info, nullptr);
+}
+
+// A FIFO or a directory in a track's place is not opened (a FIFO would wait for a
+// writer): no track, and the next frame moves on to the other one.
+TEST_F(Music, TrackThatIsNoRegularFileIsNotOpened)
+{
+    ASSERT_EQ(mkfifo("data/music1.ogg", 0644), 0);
+    std::filesystem::create_directory("data/music2.ogg");
+    music_open("data/music1.ogg");
+    EXPECT_FALSE(g_music.playing);
+    EXPECT_EQ(g_music.file, nullptr);
+    music_next_track();
+    EXPECT_EQ(g_music.track, 1);
+    EXPECT_FALSE(g_music.playing);
+    EXPECT_EQ(g_music.file, nullptr);
+    EXPECT_EQ(eof_lines(), 1);
 }
 
 // Six channels do not divide a request into whole frames: the track is refused rather than

@@ -14,38 +14,11 @@
 #include <X11/Xlib.h>
 
 #include "harness.h"
+#include "support/stream_frames.h"
 #include "support/temp_dir.h"
 #include "tremor_reference.h"
 
 namespace {
-
-using Frames = std::vector<uint32_t>;  // one frame: left and right 16-bit samples
-
-Frames to_frames(const std::vector<int16_t>& samples)
-{
-    Frames frames(samples.size() / 2);
-    std::memcpy(frames.data(), samples.data(), frames.size() * 4);
-    return frames;
-}
-
-// The stream form of a decoded track: unchanged at 44100 Hz, each frame twice below.
-Frames stream_frames(const ReferenceTrack& track)
-{
-    const Frames decoded = to_frames(track.samples);
-    if (track.rate >= 44100)
-        return decoded;
-    Frames doubled;
-    for (uint32_t frame : decoded)
-        doubled.insert(doubled.end(), {frame, frame});
-    return doubled;
-}
-
-size_t first_sound(const Frames& frames, size_t from)
-{
-    while (from < frames.size() && frames[from] == 0)
-        ++from;
-    return from;
-}
 
 // Where the track's sound begins in the capture at or after `from`, compared to its end:
 // the capture position just past the track, or 0 when the samples differ.
@@ -200,4 +173,53 @@ TEST(SoundE2e, NoAudioDeviceShowsOneBoxAndRunsOnWithoutSound)
     EXPECT_EQ(boxes, 1u) << run.errors();
 }
 
+// A run in `dir` with an empty data folder and no sound device: the box comes up.
+E2eOptions box_run_options(const TempWorkDir& dir)
+{
+    std::filesystem::create_directory(dir.path() / "data");
+    E2eOptions options;
+    options.data_dir = dir.path() / "data";
+    options.audio_driver = "no-such-driver";
+    return options;
+}
+
+// Ctrl+C or SIGTERM while the box waits for its OK: the box goes, the run ends as closing
+// the window does (its log closed, no marker file left), and standard error says in
+// plain words what happened and how to start without the box.
+TEST(SoundE2e, ASignalWhileTheBoxIsUpEndsTheRunCleanly)
+{
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempWorkDir dir;
+        E2eRun run(box_run_options(dir));
+        ASSERT_TRUE(run.start());
+        ASSERT_NE(find_top_window("Harmalt Error", 15s), 0u) << run.describe();
+        ASSERT_TRUE(run.signal(signal_number));
+        EXPECT_EQ(run.wait_exit(3s), 0) << run.describe();
+        EXPECT_EQ(find_top_window("Harmalt Error", 500ms), 0u) << "the box outlived the run";
+        const std::vector<std::string> lines = run.log_texts();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "BYE !"), 1) << run.describe();
+        EXPECT_FALSE(run.file_exists("mem_dynamic")) << run.describe();
+        EXPECT_FALSE(run.file_exists("mem_storage")) << run.describe();
+        EXPECT_NE(run.errors().find("goes on without sound"), std::string::npos) << run.errors();
+        EXPECT_NE(run.errors().find("SDL_AUDIODRIVER=dummy"), std::string::npos) << run.errors();
+    }
+}
+
+// Killed outright while the box is up, the program takes its box along: no window and no
+// process of it stay behind.
+TEST(SoundE2e, NoBoxOutlivesAKilledRun)
+{
+    TempWorkDir dir;
+    E2eRun run(box_run_options(dir));
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(find_top_window("Harmalt Error", 15s), 0u) << run.describe();
+    ASSERT_TRUE(run.signal(SIGKILL));
+    EXPECT_EQ(run.wait_exit(3s), 128 + SIGKILL);
+    EXPECT_TRUE(e2e_wait([] { return find_top_window("Harmalt Error", 0ms) == 0; }, 2s)) << "the box outlived the run";
+    EXPECT_TRUE(e2e_wait([] { return e2e_command({"pgrep", "-f", WELLNOTE_PATH}) == 1; }, 2s))
+        << "a process of the run is left";
+}
+
 }  // namespace
+

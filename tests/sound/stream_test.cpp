@@ -11,6 +11,7 @@
 
 #include "audio_fake.h"
 #include "core/log.h"
+#include "core/message_box.h"
 #include "core/prop.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -19,11 +20,17 @@
 
 namespace {
 
+// The texts of the message boxes shown since the test began.
+std::vector<std::string> boxes;
+void record_box(const char*, const char* text) { boxes.push_back(text); }
+
 class Stream : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fake_reset();
+        boxes.clear();
+        message_box_set(record_box);
         sound_set_backend(&FAKE_BACKEND);
         g_sound_control.stop_requested = 0;
         g_sound_control.stop_acknowledged = 0;
@@ -36,6 +43,7 @@ protected:
         close_while_playing();
         music_close();
         sound_set_backend(nullptr);
+        message_box_set(nullptr);
     }
 
     void open(const char* properties)
@@ -47,7 +55,7 @@ protected:
         sound_start();
     }
 
-    uint32_t half() const { return g_fake.buffer_bytes / 2; }
+    uint32_t half() const { return g_fake.geometry.buffer_bytes / 2; }
 
     // Runs `action` on the main thread while the device keeps playing, one half a millisecond.
     template <typename Action>
@@ -107,14 +115,14 @@ TEST_P(StreamGeometry, NotificationsRefillTheHalfJustPlayed)
     music_open("data/music1.ogg");
 
     const uint32_t bytes = GetParam().bytes;
-    ASSERT_EQ(g_fake.buffer_bytes, bytes);
-    EXPECT_EQ(g_fake.device_bytes, bytes);
-    ASSERT_EQ(g_fake.table.size(), 2u);
-    EXPECT_EQ(g_fake.table[0].offset, 0u);
-    EXPECT_EQ(g_fake.table[0].event, 0);
-    EXPECT_EQ(g_fake.table[1].offset, bytes / 2);
-    EXPECT_EQ(g_fake.table[1].event, 1);
-    const AudioFormat& format = g_fake.format;
+    ASSERT_EQ(g_fake.geometry.buffer_bytes, bytes);
+    ASSERT_EQ(g_fake.ring.size(), bytes);
+    const AudioNotification* table = g_fake.geometry.notifications;
+    EXPECT_EQ(table[0].offset, 0u);
+    EXPECT_EQ(table[0].event, 0);
+    EXPECT_EQ(table[1].offset, bytes / 2);
+    EXPECT_EQ(table[1].event, 1);
+    const AudioFormat& format = g_fake.geometry.format;
     EXPECT_EQ(format.format_tag, 1);
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(format.frames_per_second, 44100u);
@@ -123,7 +131,10 @@ TEST_P(StreamGeometry, NotificationsRefillTheHalfJustPlayed)
     EXPECT_EQ(format.bits_per_sample, 16);
     EXPECT_EQ(format.extra_size, 0);
     EXPECT_TRUE(g_fake.playing);
+    EXPECT_TRUE(g_fake.thread_started);
     EXPECT_GE(g_fake.stack_bytes, 64u * 1024);
+    EXPECT_EQ(g_fake.calls, (std::vector<std::string>{"open", "start"}));
+    EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(ring_is(0, bytes, 0xEE)) << "nothing is written before the first notification";
 
     const uint32_t frames = GetParam().frames_per_fill;
@@ -157,74 +168,74 @@ INSTANTIATE_TEST_SUITE_P(Buffer, StreamGeometry,
                              return "Bytes" + std::to_string(info.param.bytes);
                          });
 
-// "buffer" counts frames; values are rounded up to a multiple of 4 frames within
-// [SOUND_MIN_FRAMES, SOUND_MAX_FRAMES]; larger ones are refused (0).
-TEST(SoundBufferBytes, RoundsOrRefusesTheProperty)
+// "buffer" counts frames; values are taken into [SOUND_MIN_FRAMES, SOUND_MAX_FRAMES] and
+// rounded up to a multiple of 4 frames. The largest buffer holds two halves of a second.
+TEST(SoundBufferBytes, ClampsAndRoundsTheProperty)
 {
     const struct {
         int32_t property;
         uint32_t bytes;
     } cases[] = {
-        {-1, 65536},      {4096, 16384},    {4097, 16400}, {4099, 16400},
-        {4100, 16400},    {0, 1024},        {1, 1024},     {255, 1024},
-        {256, 1024},      {257, 1040},      {SOUND_MAX_FRAMES, uint32_t(SOUND_MAX_FRAMES) * 4},
-        {SOUND_MAX_FRAMES + 1, 0},          {INT32_MAX, 0},
+        {-1, 65536},    {4096, 16384},  {4097, 16400},         {4099, 16400},
+        {4100, 16400},  {0, 1024},      {1, 1024},             {255, 1024},
+        {256, 1024},    {257, 1040},    {88199, 352800},       {88200, 352800},
+        {88201, 352800}, {67108860, 352800}, {0x03FFFFFD, 352800}, {INT32_MAX, 352800},
     };
+    EXPECT_EQ(SOUND_MAX_FRAMES / 2, 44100) << "a second a half";
     for (const auto& c : cases) {
         const uint32_t bytes = sound_buffer_bytes(c.property);
         EXPECT_EQ(bytes, c.bytes) << "buffer " << c.property;
-        if (bytes) {
-            EXPECT_EQ(bytes % 16, 0u) << "halves of an even frame count";
-        }
+        EXPECT_EQ(bytes % 16, 0u) << "halves of an even frame count";
     }
 }
 
-TEST_F(Stream, BufferLargerThanAnyDeviceIsRefusedWithTheSecondaryBufferBox)
+TEST_F(Stream, BufferLargerThanAnyCardWantsIsTakenAsTheLargest)
 {
     open("buffer 2000000000\n");
-    EXPECT_EQ(g_fake.boxes, std::vector<std::string>{"DSound: Create secondary buffer error"});
-    EXPECT_TRUE(g_fake.ring.empty()) << "no buffer of that size is asked for";
-    EXPECT_FALSE(g_fake.thread_started);
+    EXPECT_EQ(g_fake.geometry.buffer_bytes, uint32_t(SOUND_MAX_FRAMES) * SOUND_BYTES_PER_FRAME);
+    EXPECT_EQ(g_fake.geometry.notifications[1].offset, uint32_t(SOUND_MAX_FRAMES) * SOUND_BYTES_PER_FRAME / 2);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(g_fake.thread_started);
 }
 
 struct FailureCase {
-    FakeStep step;
+    AudioOpenResult step;
     const char* text;
-    bool stream_exists;
-    int notify_releases_after_close;
+    bool stream_exists;  // the buffer was made: the stream is created but not fed
 };
 
 class StreamFailure : public Stream, public ::testing::WithParamInterface<FailureCase> {};
 
-// One box with the step's text; no play, no feeder; shutdown does not wait and releases only
-// what exists.
+// One box with the step's text; no play, no feeder; shutdown does not wait and closes the
+// back end only when the buffer was made.
 TEST_P(StreamFailure, ShowsOneBoxAndRunsOnWithoutSound)
 {
     const FailureCase& c = GetParam();
     g_fake.fail_at = c.step;
     g_sound_control.stop_requested = 1;
     open(nullptr);
-    EXPECT_EQ(g_fake.boxes, std::vector<std::string>{c.text});
+    EXPECT_EQ(boxes, std::vector<std::string>{c.text});
     EXPECT_FALSE(g_fake.playing);
     EXPECT_FALSE(g_fake.thread_started);
+    EXPECT_EQ(g_fake.calls, std::vector<std::string>{"open"});
     EXPECT_EQ(g_sound_control.stop_requested, c.stream_exists ? 0 : 1) << "sound_start acts only on a stream";
 
     sound_close();
-    EXPECT_EQ(g_fake.device_releases, c.stream_exists ? 1 : 0);
-    EXPECT_EQ(g_fake.notify_releases, c.notify_releases_after_close);
+    const std::vector<std::string> closed = {"open", "stop", "close"};
+    EXPECT_EQ(g_fake.calls, c.stream_exists ? closed : std::vector<std::string>{"open"});
     EXPECT_EQ(log_count("temp function is working"), 0);
     EXPECT_EQ(read_file("log.txt"), "") << "set-up and a close without a feeder log nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StreamFailure,
-    ::testing::Values(FailureCase{FAKE_FAIL_DEVICE, "DSound: DirectSoundCreate error", false, 0},
-                      FailureCase{FAKE_FAIL_PRIORITY, "DSound: SetCooperativeLevel error", false, 0},
-                      FailureCase{FAKE_FAIL_PRIMARY, "DSound: CreateSoundBuffer error", false, 0},
-                      FailureCase{FAKE_FAIL_BUFFER, "DSound: Create secondary buffer error", false, 0},
-                      FailureCase{FAKE_FAIL_EVENTS, "DSound: Create event error", true, 0},
-                      FailureCase{FAKE_FAIL_NOTIFY, "DSound: QueryInterface error", true, 0},
-                      FailureCase{FAKE_FAIL_POSITIONS, "DSound: SetNotificationPositions error", true, 1}),
+    ::testing::Values(FailureCase{AUDIO_FAIL_DEVICE, "DSound: DirectSoundCreate error", false},
+                      FailureCase{AUDIO_FAIL_COOPERATIVE_LEVEL, "DSound: SetCooperativeLevel error", false},
+                      FailureCase{AUDIO_FAIL_PRIMARY_BUFFER, "DSound: CreateSoundBuffer error", false},
+                      FailureCase{AUDIO_FAIL_SECONDARY_BUFFER, "DSound: Create secondary buffer error", false},
+                      FailureCase{AUDIO_FAIL_EVENTS, "DSound: Create event error", true},
+                      FailureCase{AUDIO_FAIL_NOTIFY_INTERFACE, "DSound: QueryInterface error", true},
+                      FailureCase{AUDIO_FAIL_NOTIFY_POSITIONS, "DSound: SetNotificationPositions error", true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return "Step" + std::to_string(info.param.step); });
 
 // The acknowledgement comes from the next notification's fill, which is silent although a
@@ -239,23 +250,27 @@ TEST_F(Stream, StopRequestGivesSilentHalfAndAcknowledgement)
     fake_advance(half());
     ASSERT_TRUE(fake_wait_fills(1));
 
-    // The counter is never reset, so the line comes only if this wait passes 65000 spins.
-    const bool line_due = sound_spin_count() < SOUND_SPIN_NOTE;
+    // The counter is never reset, so the line comes only if this wait passes its 65000th
+    // check.
+    const uint32_t checks_before = sound_spin_count();
     std::thread device([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         fake_advance(half());
     });
     sound_stop();
-    EXPECT_GE(sound_spin_count(), SOUND_SPIN_NOTE) << "the handshake busy-waits";
+    const uint32_t checks_after = sound_spin_count();
+    EXPECT_GT(checks_after, checks_before + 1) << "the handshake checks until the acknowledgement comes";
     device.join();
     EXPECT_EQ(g_sound_control.stop_acknowledged, 1);
     ASSERT_TRUE(fake_wait_fills(2));
     EXPECT_TRUE(ring_is(half(), 2 * half(), 0)) << "the acknowledging half is silent";
-    EXPECT_EQ(log_count("temp function is working"), line_due ? 1 : 0);
+    // The line is in this test's log once when the counter passed 65000 here, else not.
+    const auto line_due = [&] { return checks_before < SOUND_SPIN_NOTE && sound_spin_count() >= SOUND_SPIN_NOTE ? 1 : 0; };
+    EXPECT_EQ(log_count("temp function is working"), line_due());
     EXPECT_TRUE(g_music.playing);
 
     while_playing(sound_stop);
-    EXPECT_EQ(log_count("temp function is working"), line_due ? 1 : 0) << "the line is written at exactly 65000 only";
+    EXPECT_EQ(log_count("temp function is working"), line_due()) << "the line is written at exactly 65000 only";
 
     ASSERT_TRUE(fake_wait_idle());
     sound_start();
@@ -267,21 +282,35 @@ TEST_F(Stream, StopRequestGivesSilentHalfAndAcknowledgement)
 }
 
 // A device that stops delivering notifications: the handshake gives up after a bounded
-// wait, logs it, and shutdown completes.
+// wait, logs it, and shutdown completes. The wait sleeps a millisecond at each check once
+// it has yielded SOUND_SPIN_NOTE times, so the whole bound (four halves and a tenth of a
+// second, 843 ms) takes at most that many checks and one per millisecond more.
 TEST_F(Stream, CloseCompletesWhenTheDeviceGoesQuiet)
 {
     open(nullptr);
     music_open(track_path("s44").c_str());
+    const uint32_t checks_before = sound_spin_count();
     sound_close();
+    const uint32_t yields = checks_before < SOUND_SPIN_NOTE ? SOUND_SPIN_NOTE - checks_before : 0;
+    EXPECT_LE(sound_spin_count() - checks_before, yields + 900) << "the wait does not spin";
     EXPECT_EQ(g_sound_control.stop_requested, 1);
     EXPECT_EQ(g_sound_control.stop_acknowledged, 0);
     EXPECT_EQ(log_count("SOUND: stop not acknowledged, going on"), 1);
-    EXPECT_EQ(g_fake.notify_releases, 1);
-    EXPECT_EQ(g_fake.device_releases, 1);
+    EXPECT_EQ(g_fake.calls, (std::vector<std::string>{"open", "start", "stop", "close"}));
 
     fake_advance(half());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(g_fake.fills, 0) << "nothing touches the released stream";
+}
+
+// A back end without a stop entry: close follows the handshake straight away.
+TEST_F(Stream, EmptyStopEntryLeavesEndingPlayToClose)
+{
+    sound_set_backend(&FAKE_BACKEND_REQUIRED);
+    open(nullptr);
+    close_while_playing();
+    EXPECT_EQ(g_sound_control.stop_acknowledged, 1);
+    EXPECT_EQ(g_fake.calls, (std::vector<std::string>{"open", "start", "close"}));
 }
 
 // A wake-up that is not one of the two events fills nothing, and loses no event.
@@ -304,7 +333,7 @@ TEST_F(Stream, FailedLockFillsNothingAndStillAcknowledges)
     while_playing(sound_stop);
     EXPECT_EQ(g_sound_control.stop_acknowledged, 1);
     EXPECT_EQ(g_fake.fills, 0);
-    EXPECT_TRUE(ring_is(0, g_fake.buffer_bytes, 0xEE));
+    EXPECT_TRUE(ring_is(0, g_fake.geometry.buffer_bytes, 0xEE));
     EXPECT_EQ(log_count("SOUND: stop not acknowledged, going on"), 0);
 }
 

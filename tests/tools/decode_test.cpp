@@ -1,7 +1,9 @@
 // `ombrel decode`: PPM and PGM output of the decoder's bytes, the reference switch, the
-// one-line refusals, and pictures from ImageMagick's encoder decoded alike by both.
+// one-line refusals, and pictures from ImageMagick's encoder decoded alike by both; and
+// the usage errors of the tool and its commands.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -64,8 +66,11 @@ TEST(ToolDecode, RefusalsNameTheFileAndTheReason)
         const char* file;
         const char* reason;
     };
+    std::filesystem::create_directory("folder.jpg");
+    ASSERT_EQ(mkfifo("fifo.jpg", 0644), 0);
     for (const Case& c : {Case{"progressive.jpg", "not a baseline JPEG"}, Case{"text.jpg", "expected a marker"},
-                          Case{"missing.jpg", "cannot open the file"}}) {
+                          Case{"missing.jpg", "cannot open the file"}, Case{"folder.jpg", "is a directory"},
+                          Case{"fifo.jpg", "not a regular file"}}) {
         for (const char* flag : {"", "--reference "}) {
             EXPECT_EQ(run(std::string("decode ") + flag + c.file + " out.ppm"), 1) << c.file;
             EXPECT_EQ(read_file("err.txt"), std::string("ombrel decode: ") + c.file + ": " + c.reason + "\n");
@@ -84,6 +89,40 @@ TEST(ToolDecode, UsageErrors)
     EXPECT_EQ(run("frobnicate"), 2);
     EXPECT_NE(read_file("err.txt").find("unknown command 'frobnicate'"), std::string::npos);
     EXPECT_EQ(run("decode only-one-argument"), 2);
+}
+
+// Every usage error of the tool, its decode and its shot, begins with a line that says
+// what is wrong and names the argument; the usage follows.
+TEST(ToolUsage, ErrorsNameTheArgument)
+{
+    TempWorkDir dir;
+    const struct {
+        const char* arguments;
+        const char* first_line;
+    } cases[] = {
+        {"", "ombrel: no command given"},
+        {"frobnicate", "ombrel: unknown command 'frobnicate'"},
+        {"decode", "ombrel decode: missing IN.jpg and OUT"},
+        {"decode in.jpg", "ombrel decode: missing OUT after 'in.jpg'"},
+        {"decode --reference in.jpg", "ombrel decode: missing OUT after 'in.jpg'"},
+        {"decode in.jpg out.ppm extra", "ombrel decode: unexpected argument 'extra'"},
+        {"decode --fast in.jpg out.ppm", "ombrel decode: unknown option '--fast'"},
+        {"shot --data data out.ppm", "ombrel shot: missing --page N"},
+        {"shot --page 3 out.ppm", "ombrel shot: missing --data DIR"},
+        {"shot --data data --page 3", "ombrel shot: missing OUT.ppm"},
+        {"shot --data data --page 6 out.ppm", "ombrel shot: bad value '6' for --page"},
+        {"shot --data data --page 3 --size 10 out.ppm", "ombrel shot: bad value '10' for --size"},
+        {"shot --data data --page 3 --scroll x out.ppm", "ombrel shot: bad value 'x' for --scroll"},
+        {"shot --data data --page 3 --what 1 out.ppm", "ombrel shot: unknown option '--what'"},
+        {"shot --data data --page 3 a.ppm b.ppm", "ombrel shot: unexpected argument 'a.ppm'"},
+        {"shot --data data --page", "ombrel shot: missing value for --page"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.arguments), 2) << c.arguments;
+        const std::string said = read_file("err.txt");
+        EXPECT_EQ(said.substr(0, said.find('\n')), c.first_line) << c.arguments;
+        EXPECT_NE(said.find("\nusage:"), std::string::npos) << c.arguments;
+    }
 }
 
 // Another encoder's choices (its own tables, sampling notation, restart settings): the

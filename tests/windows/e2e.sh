@@ -11,6 +11,11 @@
 #   no-sound   no sound server: the "Harmalt Error" box, and the program runs on
 #   size       prop_config width 800, height 600 give an 800 x 600 client area; Alt+F4
 #              closes the window and the program ends as it should
+#   scale      prop_config width 480, height 300, scale 2 give a 960 x 600 client area
+#              (the 640 x 300 screen at scale 2 would not fit this display) that shows
+#              the page opened by a click on its enlarged menu row as `ombrel shot`
+#              enlarged by pixel repetition; F11 covers the display with the screen at the
+#              largest whole scale centred on black, and F11 again gives the window back
 # usage: e2e.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL
 # A failing check is reported and the run goes on, so no -e here.
 set -uo pipefail
@@ -48,10 +53,11 @@ fail() {
 pass() { echo "ok   [$case_name] $*"; }
 
 TITLE_PATTERN='^Wellnote #1 \(2006\)$'
-# Client-area y of the cover's menu row that opens page 2, the first page drawn over the
-# wrapping background, which stands still while the page does.
-MENU_ROW_PAGE2_Y=172
+# Page 2 is the first page drawn over the wrapping background, which stands still while
+# the page does; the client-area y of the middle of the cover's menu row that opens it.
 WRAP_PAGE=2
+MENU_ROW_PAGE2_Y=$("$ombrel" menu | awk -v page="$WRAP_PAGE" '$3 == page { print $1 + int($2 / 2) }')
+[ -n "$MENU_ROW_PAGE2_Y" ] || { echo "e2e: no menu row opens page $WRAP_PAGE" >&2; exit 2; }
 
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
@@ -376,11 +382,72 @@ case_size() {
   fi
 }
 
+case_scale() {
+  case_name=scale
+  local work
+  work=$(prepare_work scale)
+  printf 'width 480\nheight 300\nscale 2\n@\n' >"$work/prop_config"
+  start_program "$work"
+  if ! wait_for 60 has_window "$TITLE_PATTERN"; then fail "no window within 60 s"; return; fi
+  window=$(visible_window "$TITLE_PATTERN")
+  read_client || { fail "window_probe found no window"; return; }
+  if [ "$client_w" = 960 ] && [ "$client_h" = 600 ]; then
+    pass "client area 960 x 600"
+  else
+    fail "client area is $client_w x $client_h, not 960 x 600"
+    return
+  fi
+  "$ombrel" shot --data "$data" --page "$WRAP_PAGE" --size 480x300 "$work/shot.ppm" >/dev/null ||
+    { fail "ombrel shot --size 480x300 failed"; return; }
+  convert "$work/shot.ppm" -sample 200% "$work/expected-scaled.ppm"
+  click_client 480 $((2 * MENU_ROW_PAGE2_Y)) 1
+  if wait_screen "$work/expected-scaled.ppm" 30 "$work/scaled.ppm"; then
+    pass "the page from the enlarged menu row equals ombrel shot at scale 2"
+  else
+    fail "screenshot $work/scaled.ppm differs from the shot at scale 2 in $last_difference pixels"
+  fi
+
+  # The display of 1024 x 768 holds the 480 x 300 screen at scale 2, at (32, 84).
+  key_to_window F11
+  if wait_for 10 bash -c "cd '$scratch' && wine '$probe' 2>/dev/null | tr -d '\r' | grep -q ' client=1024x768 '"; then
+    read_client
+    pass "F11: the window covers the display"
+    convert "$work/expected-scaled.ppm" -background black -gravity center -extent 1024x768 "$work/expected-full.ppm"
+    if wait_screen "$work/expected-full.ppm" 10 "$work/full.ppm"; then
+      pass "full screen shows the shot at scale 2 centred on black"
+    else
+      fail "screenshot $work/full.ppm differs from the centred shot in $last_difference pixels"
+    fi
+  else
+    fail "F11 did not cover the display"
+  fi
+  key_to_window F11
+  if wait_for 10 bash -c "cd '$scratch' && wine '$probe' 2>/dev/null | tr -d '\r' | grep -q ' client=960x600 '"; then
+    read_client
+    pass "F11 again: the window is back"
+    if wait_screen "$work/expected-scaled.ppm" 10 "$work/back.ppm"; then
+      pass "the window shows the shot at scale 2 again"
+    else
+      fail "screenshot $work/back.ppm differs from the shot at scale 2 in $last_difference pixels"
+    fi
+  else
+    fail "F11 again did not give the window back"
+  fi
+  key_to_window alt+F4
+  if wait_program_end 20 && log_ends_with_bye "$work"; then
+    pass "Alt+F4 ends the program with BYE !"
+  else
+    fail "Alt+F4 did not end the program with BYE !"
+  fi
+}
+
 case_run
 end_program
 case_no_sound
 end_program
 case_size
+end_program
+case_scale
 end_program
 
 if [ "$failures" = 0 ]; then

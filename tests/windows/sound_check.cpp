@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <tremor/ivorbisfile.h>
+#include <utility>
 #include <vector>
 
 static constexpr long STREAM_RATE = 44100;
@@ -153,14 +154,14 @@ int main(int argc, char** argv)
     long matched = 0;
     long missed = 0;
     long slipped = 0;
+    std::vector<std::pair<long, long>> misses;  // track frame, capture frame: told when the check fails
     const long track_end = static_cast<long>(track.size() / 2);
     for (long track_at = track_loud; track_at + CHUNK_FRAMES <= track_end && capture_at + CHUNK_FRAMES <= capture_end;
          track_at += CHUNK_FRAMES) {
         const long found = find_chunk(track, track_at, capture, capture_at, DRIFT_FRAMES);
         if (found < 0) {
-            if (missed < 8)
-                std::printf("missed: the track's frames from %ld, expected near capture frame %ld\n", track_at,
-                            capture_at);
+            if (misses.size() < 8)
+                misses.emplace_back(track_at, capture_at);
             ++missed;
             capture_at += CHUNK_FRAMES;
             continue;
@@ -174,6 +175,8 @@ int main(int argc, char** argv)
                 "slips of %ld frames in all\n",
                 track_loud, start, matched_seconds, matched, missed, slipped);
     if (matched_seconds < min_seconds || missed * 20 > matched + missed) {
+        for (const auto& [track_frame, capture_frame] : misses)
+            std::printf("not found: the track's frames from %ld, near capture frame %ld\n", track_frame, capture_frame);
         std::printf("FAIL: fewer than %.2f s matching, or more than one chunk in twenty missed\n", min_seconds);
         return 1;
     }

@@ -1,10 +1,9 @@
-#include "device/window_sdl_icon.h"
+#include "device/window_icon.h"
 
 namespace {
 
-// The program's icon, the same picture as the Windows icon resource 101: an umbrella
-// over two rows of waves. One character a pixel: a colour of the 16-colour palette
-// below as a hex digit, or '.' where the icon is clear.
+// One character a pixel: a colour of the palette below as a hex digit, or '.' where the
+// icon is clear.
 constexpr const char* ICON_ROWS[WINDOW_ICON_SIZE] = {
     "............11111111............",
     "..........119999999911..........",
@@ -41,7 +40,7 @@ constexpr const char* ICON_ROWS[WINDOW_ICON_SIZE] = {
 };
 
 // The classic 4-bit palette, 0xRRGGBB.
-constexpr uint32_t ICON_PALETTE[16] = {
+constexpr uint32_t ICON_PALETTE[WINDOW_ICON_COLOURS] = {
     0x000000,
     0x800000,
     0x008000,
@@ -60,19 +59,23 @@ constexpr uint32_t ICON_PALETTE[16] = {
     0xFFFFFF,
 };
 
-uint32_t icon_colour(char c)
-{
-    const int index = c <= '9' ? c - '0' : c - 'A' + 10;
-    return 0xFF000000u | ICON_PALETTE[index & 15];
-}
-
 }  // namespace
 
-void window_sdl_icon_pixels(uint32_t* pixels)
+int window_icon_index(int x, int y)
+{
+    const char c = ICON_ROWS[y][x];
+    if (c == '.')
+        return WINDOW_ICON_CLEAR;
+    return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+uint32_t window_icon_colour(int index) { return ICON_PALETTE[index & (WINDOW_ICON_COLOURS - 1)]; }
+
+void window_icon_pixels(uint32_t* pixels)
 {
     for (int y = 0; y < WINDOW_ICON_SIZE; ++y)
         for (int x = 0; x < WINDOW_ICON_SIZE; ++x) {
-            const char c = ICON_ROWS[y][x];
-            pixels[y * WINDOW_ICON_SIZE + x] = c == '.' ? 0 : icon_colour(c);
+            const int index = window_icon_index(x, y);
+            pixels[y * WINDOW_ICON_SIZE + x] = index == WINDOW_ICON_CLEAR ? 0 : 0xFF000000u | window_icon_colour(index);
         }
 }

@@ -1,0 +1,63 @@
+// The page around the program: it checks that the browser can run it, shows the data
+// package arriving, then the canvas. data.js loads the data package into the program's
+// file system, wellnote.js is the program; both start once this has set up Module.
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+  const loadingText = document.getElementById('loading-text');
+  const loadingBar = document.getElementById('loading-bar');
+  const message = document.getElementById('message');
+
+  function fail(text) {
+    loading.hidden = true;
+    canvas.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  // The sound thread shares the program's memory, which a browser allows only to a page
+  // isolated from other origins.
+  if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
+    fail('This page has to be served with cross-origin isolation, and this server does not give it: ' +
+         'its responses need the headers "Cross-Origin-Opener-Policy: same-origin" and ' +
+         '"Cross-Origin-Embedder-Policy: require-corp" (scripts/web/serve sends them).');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser does not run WebAssembly, which the presentation needs.');
+    return;
+  }
+
+  const megabytes = bytes => (bytes / 1e6).toFixed(1);
+  window.Module = {
+    canvas: canvas,
+    // The log's echo on standard output: the program puts the log's numbered lines on
+    // the console itself.
+    print: () => {},
+    printErr: text => console.error(text),
+    // The data package's loader reports "Downloading data... (loaded/total)".
+    setStatus: status => {
+      const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status);
+      if (!progress)
+        return;
+      const loaded = Number(progress[1]);
+      const total = Number(progress[2]);
+      loadingBar.style.width = (total > 0 ? 100 * loaded / total : 0) + '%';
+      loadingText.textContent = 'Loading the presentation… ' + megabytes(loaded) + ' of ' + megabytes(total) + ' MB';
+    },
+    onRuntimeInitialized: () => {
+      loading.hidden = true;
+      canvas.hidden = false;
+    },
+    onAbort: what => fail('The presentation stopped: ' + what),
+  };
+
+  for (const name of ['data.js', 'wellnote.js']) {
+    const script = document.createElement('script');
+    script.src = name;
+    script.async = false;
+    script.onerror = () => fail('The page could not load ' + name + '.');
+    document.body.append(script);
+  }
+})();

@@ -1,0 +1,56 @@
+# What the web build adds to the shared one: libogg and Tremor compiled from Debian's
+# sources, the program linked for the browser, and the site a reader opens
+# (${CMAKE_BINARY_DIR}/site, target web_site): the page, the program's .js, .wasm and
+# thread worker, and the data package that the page loads into the program's file
+# system before it starts. The tests run it in headless Chromium (CTest label web).
+include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
+
+# The presentation's data comes from the native build, whose tools make it; its `ombrel`
+# tool and track generator serve the tests.
+set(OMBREL_NATIVE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build CACHE PATH "The native build whose data/ the web build takes")
+if(NOT EXISTS ${OMBREL_NATIVE_BUILD_DIR}/data/cover.jpg)
+  message(FATAL_ERROR "No ${OMBREL_NATIVE_BUILD_DIR}/data: build the native release first (scripts/build.sh)")
+endif()
+
+set(OMBREL_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set(OMBREL_WEB_PACKAGER /usr/bin/python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
+
+# The program: threads from a pool of one worker made before main, which the feeder
+# takes at once; memory of a fixed size, so that the page's audio thread keeps its view
+# of it, where an allocation that does not fit fails as the engine expects instead of
+# ending the run; a file system for the data package, which the page loads separately.
+set_target_properties(wellnote PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMBREL_WEB_SITE})
+target_link_options(wellnote PRIVATE
+  -sENVIRONMENT=web,worker
+  -sPTHREAD_POOL_SIZE=1
+  -sINITIAL_MEMORY=256MB
+  -sABORTING_MALLOC=0
+  -sFORCE_FILESYSTEM=1)
+
+# The data package: data.data holds the files of data/, data.js puts them at /data
+# before the program starts, in the folder the program runs in.
+function(ombrel_web_data_package data_dir out_dir)
+  file(GLOB files CONFIGURE_DEPENDS ${data_dir}/*)
+  add_custom_command(OUTPUT ${out_dir}/data.data ${out_dir}/data.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${OMBREL_WEB_PACKAGER} ${out_dir}/data.data --preload ${data_dir}@/data --js-output=${out_dir}/data.js
+    DEPENDS ${files}
+    COMMENT "Packing ${data_dir} into ${out_dir}/data.data"
+    VERBATIM)
+endfunction()
+ombrel_web_data_package(${OMBREL_NATIVE_BUILD_DIR}/data ${OMBREL_WEB_SITE})
+
+set(page_files index.html page.js)
+set(page_outputs)
+foreach(file ${page_files})
+  add_custom_command(OUTPUT ${OMBREL_WEB_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/${file} ${OMBREL_WEB_SITE}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/app/web/${file}
+    VERBATIM)
+  list(APPEND page_outputs ${OMBREL_WEB_SITE}/${file})
+endforeach()
+add_custom_target(web_site ALL DEPENDS wellnote ${page_outputs} ${OMBREL_WEB_SITE}/data.data)
+
+if(OMBREL_TESTS)
+  include(${CMAKE_CURRENT_LIST_DIR}/web_tests.cmake)
+endif()

@@ -1,0 +1,36 @@
+// Files the program opens by name (the property file, log.txt, the marker files, the
+// pictures, the tracks): opened without waiting and taken only when they are regular
+// files, so that a directory, a FIFO or a device in their place is refused instead of
+// blocking or never ending. Also the removal of such files, and writes to standard
+// output and standard error that never wait. Used by core, image and sound.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+enum FileMode {
+    FILE_READ,    // "rb"; a link is followed to what it names
+    FILE_WRITE,   // "wb", created or truncated; a link is refused, never followed
+    FILE_APPEND,  // "ab", created when missing; a link is refused, never followed
+};
+
+// Why an open gave no stream.
+enum FileStatus {
+    FILE_OPENED,
+    FILE_CANNOT_OPEN,  // missing, not permitted, a link where none is followed
+    FILE_DIRECTORY,
+    FILE_NOT_REGULAR,  // a FIFO, a device, a socket, or for writing a file of several names
+};
+
+// The stream of the regular file at `path`, or null with the reason in *status (when
+// status is not null). A file to be written must also have no other name (no hard link
+// elsewhere), and is truncated only once it has passed these checks.
+FILE* file_open(const char* path, FileMode mode, FileStatus* status = nullptr);
+
+// Deletes `path` when it is a regular file (a link is not one); true when it was deleted.
+// Makes only calls that a signal handler may make.
+bool file_remove(const char* path);
+
+// Writes to standard output or standard error (stream is stdout or stderr) as much of
+// the bytes as it can take at once; the rest is dropped, so that a pipe nobody reads or
+// a stopped terminal never stops the caller. False when anything was dropped.
+bool file_write_console(FILE* stream, const char* bytes, size_t length);

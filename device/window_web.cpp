@@ -1,0 +1,388 @@
+// The browser's window back end: the page's canvas stands for the window. Its input
+// events (emscripten/html5.h) become the messages the Windows platform would have sent,
+// in a queue that stands for the thread's message queue; a small piece of JavaScript
+// puts the screen onto the canvas, which the page shows at the largest whole scale that
+// fits the tab (CSS pixelated, never blurred). The page's frame callback paces the main
+// loop (app/web_main.cpp), so the page's thread never sleeps here.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/message_box.h"
+#include "device/window_ops.h"
+#include "device/window_scale.h"
+
+namespace {
+
+constexpr const char* WEB_CANVAS = "#canvas";
+// The part of the tab the canvas may fill: the page lays it out, the back end fits the
+// enlarged screen into it.
+constexpr const char* WEB_STAGE = "#stage";
+// Every input between two frames waits here: a fast hand gives a few dozen at most.
+constexpr int WEB_QUEUE_SIZE = 256;
+// Browsers report a wheel notch as 100 pixels (some Linux builds 53), as 3 lines or as a
+// page. A single report of half a notch or more is a notch of a wheel that clicks;
+// smaller ones (a touchpad) add up, a notch every 100 pixels.
+constexpr double WEB_NOTCH_PIXELS = 100;
+constexpr double WEB_NOTCH_LINES = 3;
+constexpr double WEB_NOTCH_PAGES = 1;
+
+struct WebWindow {
+    WindowCallback callback = nullptr;
+    bool exists = false;
+    WindowPicture picture = {0, 0, 0, 0, 1};  // the canvas on the tab, in device pixels
+    double pixel_ratio = 1;                   // device pixels a CSS pixel
+    double wheel_pixels = 0;                  // touchpad movement not yet a whole notch
+    WindowMessage queue[WEB_QUEUE_SIZE] = {};
+    int queue_first = 0;
+    int queue_count = 0;
+};
+
+WebWindow web;
+
+// The window handle the messages carry: the back end itself, while the window exists.
+void* web_handle() { return web.exists ? &web : nullptr; }
+
+void web_queue_push(const WindowMessage& message)
+{
+    if (web.queue_count == WEB_QUEUE_SIZE)
+        return;
+    web.queue[(web.queue_first + web.queue_count) % WEB_QUEUE_SIZE] = message;
+    ++web.queue_count;
+}
+
+// Page set-up: no context menu over the canvas, and the pointer captured by the canvas
+// while a button is down, so that a drag that leaves it goes on reporting positions
+// (outside the screen, which the event rules drop) and its release.
+EM_JS(void, web_canvas_setup, (), {
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('contextmenu', event => event.preventDefault());
+    canvas.addEventListener('pointerdown', event => canvas.setPointerCapture(event.pointerId));
+});
+
+// The page's title from an 8-bit (Windows-1251) string.
+EM_JS(void, web_set_title, (const char* title), {
+    const end = HEAPU8.indexOf(0, title);
+    document.title = new TextDecoder('windows-1251').decode(HEAPU8.slice(title, end));
+});
+
+// The screen's top-down pixels 0xAARRGGBB into the canvas, whose pixels are bytes R, G, B,
+// A: red and blue change places and every pixel is opaque. The canvas takes the screen's
+// size.
+EM_JS(void, web_put_pixels, (const uint32_t* pixels, int32_t width, int32_t height), {
+    const canvas = document.getElementById('canvas');
+    if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    const view = Module.ombrelView;
+    if (!view || view.image.width != width || view.image.height != height) {
+        const context = canvas.getContext('2d', {alpha : false});
+        const image = context.createImageData(width, height);
+        Module.ombrelView = {context, image, words : new Uint32Array(image.data.buffer)};
+    }
+    const {context, image, words} = Module.ombrelView;
+    const source = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+    for (let i = 0; i < words.length; ++i) {
+        const pixel = source[i];
+        words[i] = 0xFF000000 | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
+    }
+    context.putImageData(image, 0, 0);
+});
+
+// The box over the page: caption, text and a button that closes it.
+EM_JS(void, web_show_box, (const char* caption, const char* text), {
+    const decode = pointer => new TextDecoder('windows-1251').decode(HEAPU8.slice(pointer, HEAPU8.indexOf(0, pointer)));
+    const box = document.createElement('div');
+    box.className = 'box';
+    box.setAttribute('role', 'alertdialog');
+    const title = document.createElement('h2');
+    title.textContent = decode(caption);
+    const line = document.createElement('p');
+    line.textContent = decode(text);
+    const close = document.createElement('button');
+    close.textContent = 'OK';
+    close.addEventListener('click', () => box.remove());
+    box.append(title, line, close);
+    document.getElementById('stage').append(box);
+    close.focus();
+});
+
+// The largest whole scale at which the screen fits the stage in device pixels; the
+// canvas gets the CSS size that shows it so.
+void web_fit()
+{
+    double stage_width = 0;
+    double stage_height = 0;
+    emscripten_get_element_css_size(WEB_STAGE, &stage_width, &stage_height);
+    web.pixel_ratio = emscripten_get_device_pixel_ratio();
+    const int32_t width = g_window.width;
+    const int32_t height = g_window.height;
+    const int32_t scale =
+        window_scale_fit(width, height, int32_t(stage_width * web.pixel_ratio), int32_t(stage_height * web.pixel_ratio));
+    web.picture = {0, 0, width * scale, height * scale, scale};
+    emscripten_set_element_css_size(WEB_CANVAS, web.picture.width / web.pixel_ratio,
+                                    web.picture.height / web.pixel_ratio);
+}
+
+// A position on the canvas in CSS pixels as the screen position under it.
+void web_to_screen(long css_x, long css_y, int32_t* x, int32_t* y)
+{
+    *x = int32_t(std::floor(double(css_x) * web.pixel_ratio));
+    *y = int32_t(std::floor(double(css_y) * web.pixel_ratio));
+    window_scale_to_screen(web.picture, web.picture.width, web.picture.height, x, y);
+}
+
+// The key-state word (MK_ flags) of a pointer event; DOM buttons are 1 left, 2 right,
+// 4 middle, 8 back, 16 forward.
+uintptr_t web_key_state(const EmscriptenMouseEvent& event)
+{
+    uintptr_t state = 0;
+    if (event.buttons & 1)
+        state |= MK_LBUTTON;
+    if (event.buttons & 2)
+        state |= MK_RBUTTON;
+    if (event.buttons & 4)
+        state |= MK_MBUTTON;
+    if (event.buttons & 8)
+        state |= MK_XBUTTON1;
+    if (event.buttons & 16)
+        state |= MK_XBUTTON2;
+    if (event.shiftKey)
+        state |= MK_SHIFT;
+    if (event.ctrlKey)
+        state |= MK_CONTROL;
+    return state;
+}
+
+// DOM buttons 0 left, 1 middle, 2 right; the others have no message here.
+EM_BOOL web_on_button(int type, const EmscriptenMouseEvent* event, void*)
+{
+    constexpr uint32_t DOWN[] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+    constexpr uint32_t UP[] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+    if (!web.exists || event->button > 2)
+        return EM_FALSE;
+    int32_t x = 0;
+    int32_t y = 0;
+    web_to_screen(event->targetX, event->targetY, &x, &y);
+    const uint32_t message = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? DOWN[event->button] : UP[event->button];
+    web_queue_push({web_handle(), message, web_key_state(*event), window_pack_position(x, y)});
+    return EM_TRUE;
+}
+
+EM_BOOL web_on_move(int, const EmscriptenMouseEvent* event, void*)
+{
+    if (!web.exists)
+        return EM_FALSE;
+    int32_t x = 0;
+    int32_t y = 0;
+    web_to_screen(event->targetX, event->targetY, &x, &y);
+    web_queue_push({web_handle(), WM_MOUSEMOVE, web_key_state(*event), window_pack_position(x, y)});
+    return EM_TRUE;
+}
+
+// Whole notches of a wheel report, toward the user negative as on Windows (DOM deltaY is
+// positive toward the user).
+int32_t web_notches(const EmscriptenWheelEvent& event)
+{
+    double pixels = event.deltaY;
+    if (event.deltaMode == DOM_DELTA_LINE)
+        pixels = event.deltaY / WEB_NOTCH_LINES * WEB_NOTCH_PIXELS;
+    else if (event.deltaMode == DOM_DELTA_PAGE)
+        pixels = event.deltaY / WEB_NOTCH_PAGES * WEB_NOTCH_PIXELS;
+    if (std::fabs(pixels) >= WEB_NOTCH_PIXELS / 2) {
+        web.wheel_pixels = 0;
+        const double notches = std::fmax(1, std::round(std::fabs(pixels) / WEB_NOTCH_PIXELS));
+        return pixels > 0 ? -int32_t(notches) : int32_t(notches);
+    }
+    web.wheel_pixels += pixels;
+    const double notches = std::trunc(web.wheel_pixels / WEB_NOTCH_PIXELS);
+    web.wheel_pixels -= notches * WEB_NOTCH_PIXELS;
+    return -int32_t(notches);
+}
+
+// One message a notch, each with the turn of one notch; the position goes as the
+// desktop position that screen_to_client maps, here the canvas's own device pixels.
+EM_BOOL web_on_wheel(int, const EmscriptenWheelEvent* event, void*)
+{
+    if (!web.exists)
+        return EM_FALSE;
+    const int32_t notches = web_notches(*event);
+    const int32_t turn = notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+    const uintptr_t w = uintptr_t(uint16_t(int16_t(turn))) << 16 | web_key_state(event->mouse);
+    const intptr_t l = window_pack_position(int32_t(std::floor(double(event->mouse.targetX) * web.pixel_ratio)),
+                                            int32_t(std::floor(double(event->mouse.targetY) * web.pixel_ratio)));
+    for (int32_t i = 0; i < (notches < 0 ? -notches : notches); ++i)
+        web_queue_push({web_handle(), WM_MOUSEWHEEL, w, l});
+    return EM_TRUE;
+}
+
+// The long parameter of a key message: repeat count 1, the previous-state bit (30) for
+// a repeat or a release, the transition bit (31) for a release.
+intptr_t web_key_bits(bool down, bool repeat)
+{
+    uint32_t bits = 1;
+    if (!down || repeat)
+        bits |= 1u << 30;
+    if (!down)
+        bits |= 1u << 31;
+    return intptr_t(bits);
+}
+
+// Chromium's keyCode is the Windows virtual-key code of the key; other browsers agree on
+// the keys the presentation reads (letters, digits, arrows, page keys, Escape, Shift,
+// Ctrl). Alt, keys held with Alt and F10 are system keys, as on Windows. The browser
+// keeps its own use of every key but Space and the keys from Page Up to Down, which
+// would scroll the page instead of the presentation.
+EM_BOOL web_on_key(int type, const EmscriptenKeyboardEvent* event, void*)
+{
+    if (!web.exists || event->keyCode == 0 || event->keyCode > 255)
+        return EM_FALSE;
+    const uintptr_t virtual_key = event->keyCode;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const bool system = virtual_key == VK_MENU || virtual_key == VK_F10 || event->altKey;
+    const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    web_queue_push({web_handle(), message, virtual_key, web_key_bits(down, event->repeat)});
+    const bool scrolls = virtual_key == VK_SPACE || (virtual_key >= VK_PRIOR && virtual_key <= VK_DOWN);
+    return scrolls && !(event->ctrlKey || event->altKey || event->metaKey);
+}
+
+EM_BOOL web_on_resize(int, const EmscriptenUiEvent*, void*)
+{
+    web_fit();
+    return EM_FALSE;
+}
+
+// A tab out of sight shows nothing, as a minimised window: WM_SHOWWINDOW as the
+// platform sends it.
+EM_BOOL web_on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
+{
+    if (web.exists)
+        web_queue_push({web_handle(), WM_SHOWWINDOW, uintptr_t(event->hidden ? 0 : 1), 0});
+    return EM_FALSE;
+}
+
+// The class has no counterpart in the page; registering takes the callback and the
+// page's events.
+void web_register_class(const char*, uint32_t, WindowCallback callback, void*, int)
+{
+    web.callback = callback;
+    web_canvas_setup();
+    emscripten_set_mousedown_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_button);
+    emscripten_set_mouseup_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_button);
+    emscripten_set_mousemove_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_move);
+    emscripten_set_wheel_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_wheel);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, web_on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, web_on_key);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_resize);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, web_on_visibility);
+}
+
+// The canvas is the one window; its size is the screen's, whatever the client size
+// asked (the page chooses the scale). Creation sends WM_CREATE and the first WM_SIZE,
+// as the platform does, and a page opened out of sight starts hidden.
+void* web_create_window(const char*, const char* title, uint32_t, int32_t, int32_t, int32_t client_width,
+                        int32_t client_height, void*)
+{
+    web.exists = true;
+    web_set_title(title);
+    emscripten_set_canvas_element_size(WEB_CANVAS, g_window.width, g_window.height);
+    web_fit();
+    web.callback(web_handle(), WM_CREATE, 0, 0);
+    web.callback(web_handle(), WM_SIZE, 0, window_pack_position(client_width, client_height));
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
+        web_queue_push({web_handle(), WM_SHOWWINDOW, 0, 0});
+    return web_handle();
+}
+
+int32_t web_peek_message() { return web.queue_count > 0; }
+
+// The page's thread cannot wait for an input: with none queued, the message taken is an
+// empty one for no window, which no callback receives.
+int32_t web_get_message(WindowMessage* message)
+{
+    if (web.queue_count == 0) {
+        *message = {};
+        return 1;
+    }
+    *message = web.queue[web.queue_first];
+    web.queue_first = (web.queue_first + 1) % WEB_QUEUE_SIZE;
+    --web.queue_count;
+    return message->message != WM_QUIT;
+}
+
+// Messages for a window that no longer exists are dropped, as the platform drops them.
+void web_dispatch_message(const WindowMessage* message)
+{
+    if (message->window && message->window == web_handle())
+        web.callback(message->window, message->message, message->w, message->l);
+}
+
+void web_post_quit(int32_t exit_code)
+{
+    web_queue_push({nullptr, WM_QUIT, uintptr_t(exit_code), 0});
+}
+
+void web_screen_to_client(void* window, int32_t* x, int32_t* y)
+{
+    if (window && window == web_handle())
+        window_scale_to_screen(web.picture, web.picture.width, web.picture.height, x, y);
+}
+
+// Closing destroys the window: the page's events are let go and WM_DESTROY follows.
+intptr_t web_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t)
+{
+    if (!window || window != web_handle())
+        return 0;
+    if (message == WM_CLOSE || (message == WM_SYSKEYDOWN && w == VK_F4)) {
+        emscripten_html5_remove_all_event_listeners();
+        web.exists = false;
+        web.callback(window, WM_DESTROY, 0, 0);
+    }
+    return 0;
+}
+
+void web_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void*)
+{
+    if (!dc || !web.exists || !pixels || width <= 0 || height <= 0)
+        return;
+    web_put_pixels(pixels, width, height);
+}
+
+// The line also goes to the console, where it is seen whatever the page shows.
+void web_message_box(const char* caption, const char* text)
+{
+    message_box_print(caption, text);
+    web_show_box(caption, text);
+}
+
+// The page's clock in milliseconds since it was opened, wrapping as a 32-bit tick count.
+uint32_t web_ticks() { return uint32_t(uint64_t(emscripten_get_now())); }
+
+// The page's frame callback runs each pass of the main loop and the time between them
+// is the page's to use: a pass ends without sleeping to its deadline.
+void web_sleep(uint32_t) {}
+
+}  // namespace
+
+// The empty entries take the shared defaults: the canvas is shown with the page, the
+// window is its own drawing context, a repaint needs no bracket and the refresh rate is
+// the default one.
+constexpr WindowOps window_platform_ops = {
+    .register_class = web_register_class,
+    .create_window = web_create_window,
+    .peek_message = web_peek_message,
+    .get_message = web_get_message,
+    .dispatch_message = web_dispatch_message,
+    .post_quit = web_post_quit,
+    .screen_to_client = web_screen_to_client,
+    .default_proc = web_default_proc,
+    .present = web_present,
+    .message_box = web_message_box,
+    .ticks = web_ticks,
+    .sleep = web_sleep,
+};
+static_assert(window_ops_complete(window_platform_ops));

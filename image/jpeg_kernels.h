@@ -1,0 +1,30 @@
+// Inside the decoder: the kernel table, the routines of the scan's hot loops for one
+// vector level as function pointers. The best table the processor runs is picked once;
+// the scan takes the picked one at its start and calls through it. Tests, benchmarks and
+// the fuzz target pick lower levels to compare them; every level gives the same bytes.
+#pragma once
+#include <cstdint>
+
+#include "core/vector.h"
+
+enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
+
+struct JpegKernels {
+    JpegSimd level;
+    // Dequantises, transforms and stores an 8 x 8 block as jpeg_idct_store_scalar does,
+    // and leaves the block all zero.
+    void (*idct_store)(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+    // One row of Y, Cb, Cr planes to R, G, B as jpeg_ycc_row_scalar does; reads nothing
+    // past the row's samples and writes nothing past its count * 3 bytes.
+    void (*ycc_row)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+};
+
+// The highest level this build holds and the processor runs; the decoder starts on it.
+JpegSimd jpeg_simd_best();
+// The table of `level`, or of the highest level below it when this build or the
+// processor lacks it.
+const JpegKernels& jpeg_kernels_for(JpegSimd level);
+// Makes jpeg_kernels_for(level) the table of every scan from now on; gives its level.
+JpegSimd jpeg_select_kernels(JpegSimd level);
+// The picked table.
+const JpegKernels& jpeg_kernels();

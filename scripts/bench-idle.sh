@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Idle CPU of the presentation on its cover: runs wellnote in a private Xvfb, lets it
+# settle, then reads its CPU time (user + system, /proc/PID/stat) and the X server's over
+# a measuring window and prints each as a share of one core. Sound goes to SDL's disk
+# driver (written to /dev/null in real time), so the music is decoded as with a card.
+# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-u | -f] [CASE ...]
+#   CASE      WIDTHxHEIGHT or WIDTHxHEIGHTxSCALE, the prop_config of the run;
+#             default 640x300 1920x1080
+#   -p, -d    the program and its data folder; default build/app/wellnote, build/data
+#   -t        the measuring window in seconds; default 20
+#   -u        unmap the window before measuring (hidden: nothing is composed)
+#   -f        press F11 before measuring (full screen on the 2560 x 1600 display)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program=$root/build/app/wellnote
+data=$root/build/data
+seconds=20
+unmap=0
+fullscreen=0
+while getopts "p:d:t:uf" option; do
+  case $option in
+    p) program=$(realpath "$OPTARG") ;;
+    d) data=$(realpath "$OPTARG") ;;
+    t) seconds=$OPTARG ;;
+    u) unmap=1 ;;
+    f) fullscreen=1 ;;
+    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(640x300 1920x1080)
+[ -x "$program" ] || { echo "bench-idle: no program at $program" >&2; exit 2; }
+[ -f "$data/cover.jpg" ] || { echo "bench-idle: no data in $data" >&2; exit 2; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bench-idle.XXXXXX")
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Large enough for a 1920 x 1080 window, and for scales of the default size up to 4.
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+read -r -t 30 display <"$scratch/display" || { echo "bench-idle: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
+
+ticks_per_second=$(getconf CLK_TCK)
+# CPU time of a process in clock ticks: utime and stime, fields 14 and 15 of its stat
+# line, counted after the command name, which may hold spaces.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat")
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  echo $((fields[11] + fields[12]))
+}
+
+printf '%-16s %14s %12s\n' "case" "wellnote %core" "Xvfb %core"
+for case in "${cases[@]}"; do
+  IFS=x read -r width height scale <<<"$case"
+  work=$scratch/$case
+  mkdir -p "$work"
+  ln -s "$data" "$work/data"
+  {
+    printf 'width %s\nheight %s\n' "$width" "$height"
+    [ -z "${scale:-}" ] || printf 'scale %s\n' "$scale"
+    printf '@\n'
+  } >"$work/prop_config"
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec "$program") >"$work/out.txt" 2>&1 &
+  program_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wellnote #1 \(2006\)$' | head -n 1) ||
+    { echo "bench-idle: no window for $case" >&2; exit 1; }
+  [ "$unmap" = 0 ] || xdotool windowunmap "$window"
+  if [ "$fullscreen" = 1 ]; then
+    xdotool windowfocus "$window" keydown F11
+    sleep 0.2
+    xdotool keyup F11
+  fi
+  sleep 3
+  start_time=$(date +%s.%N)
+  program_start=$(cpu_ticks "$program_pid")
+  server_start=$(cpu_ticks "$xvfb_pid")
+  sleep "$seconds"
+  program_end=$(cpu_ticks "$program_pid")
+  server_end=$(cpu_ticks "$xvfb_pid")
+  end_time=$(date +%s.%N)
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+  label=$case
+  [ "$unmap" = 0 ] || label="$label hidden"
+  [ "$fullscreen" = 0 ] || label="$label full"
+  awk -v c="$label" -v p=$((program_end - program_start)) \
+    -v s=$((server_end - server_start)) -v hz="$ticks_per_second" -v t0="$start_time" -v t1="$end_time" \
+    'BEGIN { t = t1 - t0; printf "%-16s %14.1f %12.1f\n", c, 100 * p / hz / t, 100 * s / hz / t }'
+done

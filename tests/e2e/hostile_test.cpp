@@ -1,0 +1,270 @@
+// Hostile working folders: what an attacker or an unlucky user can put where the program
+// opens files by name, and the ways it can be started that used to stop it. In every case
+// the run shows its window, ends within its bound once SIGTERM asks it to, leaves no
+// marker file of its own behind and changes nothing outside its folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto READY_BOUND = 10s;  // from the start to the window
+constexpr auto SETTLE = 1500ms;    // the run goes on this long before SIGTERM
+constexpr auto END_BOUND = 3s;     // from SIGTERM to the end of the process
+constexpr const char* PRECIOUS = "a file outside the working folder\n";
+
+// An X server of the case's own, which the case can stop; it ends with the test.
+class OwnDisplay {
+public:
+    OwnDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds[0]);
+            const int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number_ += c;
+        close(fds[0]);
+    }
+    ~OwnDisplay()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGCONT);
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::string name() const { return ":" + number_; }
+    void stop() { kill(pid_, SIGSTOP); }
+
+private:
+    pid_t pid_ = -1;
+    std::string number_;
+};
+
+// What a case works on: the working folder, a folder outside it, and for one case an X
+// server of its own.
+struct Hostile {
+    fs::path work;
+    fs::path outside;
+    std::unique_ptr<OwnDisplay> display;
+};
+
+struct HostileCase {
+    const char* name;
+    void (*options)(E2eOptions&, Hostile&);  // null: the defaults
+    void (*set_up)(const Hostile&);          // the folder, after data/ is made; null: nothing
+    void (*during)(const Hostile&);          // once the window is up; null: nothing
+    int exit_status;                         // 0: shutdown ran
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; }
+
+void write_bytes(const fs::path& path, const std::string& bytes)
+{
+    fs::remove(path);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+void break_both_tracks(const Hostile& h)
+{
+    write_bytes(h.work / "data/music1.ogg", "not a track");
+    write_bytes(h.work / "data/music2.ogg", "not a track");
+}
+
+// 285 bytes that claim 16384 x 16384 grey pixels: one quantisation table, one-bit DC and
+// AC codes (both symbol 0), and 145 data bytes that hold 580 blocks of the 4,194,304.
+std::string huge_frame_picture()
+{
+    std::string file = "\xFF\xD8";
+    file += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+    file += std::string("\xFF\xC0\x00\x0B\x08\x40\x00\x40\x00\x01\x01\x11\x00", 13);
+    for (const char table : {'\x00', '\x10'})
+        file += std::string("\xFF\xC4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
+    file += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    file += std::string(145, '\0');
+    return file + "\xFF\xD9";
+}
+
+const HostileCase HOSTILE_CASES[] = {
+    {"prop_config is /dev/zero", nullptr,
+     [](const Hostile& h) { fs::create_symlink("/dev/zero", h.work / "prop_config"); }, nullptr, 0},
+    {"prop_config is a FIFO", nullptr, [](const Hostile& h) { make_fifo(h.work / "prop_config"); }, nullptr, 0},
+    {"the cover picture is a FIFO", nullptr,
+     [](const Hostile& h) {
+         fs::remove(h.work / "data/cover.jpg");
+         make_fifo(h.work / "data/cover.jpg");
+     },
+     nullptr, 0},
+    {"music1.ogg is a FIFO", nullptr,
+     [](const Hostile& h) {
+         fs::remove(h.work / "data/music1.ogg");
+         make_fifo(h.work / "data/music1.ogg");
+     },
+     nullptr, 0},
+    {"music2.ogg is a FIFO, music1.ogg broken", nullptr,
+     [](const Hostile& h) {
+         write_bytes(h.work / "data/music1.ogg", "not a track");
+         fs::remove(h.work / "data/music2.ogg");
+         make_fifo(h.work / "data/music2.ogg");
+     },
+     nullptr, 0},
+    {"mem_dynamic is a FIFO", nullptr, [](const Hostile& h) { make_fifo(h.work / "mem_dynamic"); }, nullptr, 0},
+    {"mem_dynamic links to a file outside", nullptr,
+     [](const Hostile& h) { fs::create_symlink(h.outside / "precious", h.work / "mem_dynamic"); }, nullptr, 0},
+    {"mem_storage is an empty directory", nullptr,
+     [](const Hostile& h) { fs::create_directory(h.work / "mem_storage"); }, nullptr, 0},
+    {"log.txt is an empty directory", nullptr, [](const Hostile& h) { fs::create_directory(h.work / "log.txt"); },
+     nullptr, 0},
+    {"log.txt swapped for a link during the run, both tracks broken", nullptr, break_both_tracks,
+     [](const Hostile& h) {
+         // Renamed into place, as the run writes a line every frame.
+         fs::create_symlink(h.outside / "precious", h.work / "link");
+         fs::rename(h.work / "link", h.work / "log.txt");
+     },
+     0},
+    {"stdout a full pipe nobody reads, both tracks broken",
+     [](E2eOptions& options, Hostile&) { options.stdout_full_pipe = true; }, break_both_tracks, nullptr, 0},
+    {"285-byte pictures that claim 16384 x 16384", nullptr,
+     [](const Hostile& h) {
+         for (const char* name : {"loading.jpg", "cover.jpg", "back1.jpg"})
+             write_bytes(h.work / "data" / name, huge_frame_picture());
+     },
+     nullptr, 0},
+    {"buffer 67108860", [](E2eOptions& options, Hostile&) { options.prop_config = "buffer 67108860\n@\n"; },
+     nullptr, nullptr, 0},
+    // The main thread blocks in a request the stopped server never answers; the signal's
+    // watchdog ends the run, which then dies of the signal.
+    {"the display server stops answering",
+     [](E2eOptions& options, Hostile& h) {
+         h.display = std::make_unique<OwnDisplay>();
+         options.environment = {{"DISPLAY", h.display->name()}};
+     },
+     nullptr, [](const Hostile& h) { h.display->stop(); }, 128 + SIGTERM},
+};
+
+// The kind of each name a run may leave or change: missing, a regular file, a link, a
+// directory, a FIFO.
+std::map<std::string, fs::file_type> kinds(const fs::path& work)
+{
+    std::map<std::string, fs::file_type> found;
+    for (const char* name : {"mem_dynamic", "mem_storage", "log.txt", "prop_config"})
+        found[name] = fs::symlink_status(work / name).type();
+    return found;
+}
+
+std::string listing(const fs::path& dir)
+{
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names += entry.path().filename().string() + " ";
+    return names;
+}
+
+class HostileFolder : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFolder, RunEndsInTimeAndTouchesNothingOutside)
+{
+    const HostileCase& c = GetParam();
+    Hostile h;
+    h.outside = fs::temp_directory_path() / ("ombrel-outside-" + std::to_string(getpid()));
+    fs::create_directories(h.outside);
+    write_bytes(h.outside / "precious", PRECIOUS);
+    E2eOptions options;
+    if (c.options)
+        c.options(options, h);
+    E2eRun run(options);
+    h.work = run.work_dir();
+    fs::create_directory(h.work / "data");
+    for (const auto& entry : fs::directory_iterator(E2E_DATA_DIR))
+        fs::copy_file(entry.path(), h.work / "data" / entry.path().filename());
+    if (c.set_up)
+        c.set_up(h);
+    const auto before = kinds(h.work);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.start());
+    const bool ready = h.display ? run.wait_for_log("MAIN: set palette", READY_BOUND) : run.find_window(READY_BOUND) != 0;
+    const auto ready_at = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ready) << "no window within the bound\n" << run.describe();
+    std::this_thread::sleep_for(SETTLE);
+    if (c.during)
+        c.during(h);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(run.running()) << run.describe();
+    const auto asked = std::chrono::steady_clock::now();
+    run.signal(SIGTERM);
+    const std::optional<int> status = run.wait_exit(END_BOUND);
+    const auto ended = std::chrono::steady_clock::now();
+    const auto ms = [](auto d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+    std::printf("[ hostile ] %s: %s after %ld ms; %s %ld ms after SIGTERM\n", c.name, ready ? "window" : "no window",
+                ms(ready_at - start), status ? ("ended with " + std::to_string(*status)).c_str() : "still running",
+                ms(ended - asked));
+    EXPECT_EQ(status, std::optional<int>(c.exit_status)) << run.describe();
+
+    // What the case put in place is still there as it was, and no marker file the run
+    // wrote itself is left.
+    const auto after = kinds(h.work);
+    for (const auto& [name, kind] : before) {
+        if (kind != fs::file_type::not_found || name.rfind("mem_", 0) == 0) {
+            EXPECT_EQ(int(after.at(name)), int(kind)) << name << "\n" << run.describe();
+        }
+    }
+    if (c.exit_status == 0 && before.at("log.txt") == fs::file_type::not_found && !c.during) {
+        EXPECT_NE(run.log().find("BYE !"), std::string::npos) << run.describe();
+    }
+    EXPECT_EQ(listing(h.outside), "precious ");
+    std::ifstream precious(h.outside / "precious");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), PRECIOUS);
+    fs::remove_all(h.outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, testing::ValuesIn(HOSTILE_CASES), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+});
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "support/jpeg_encode.h"
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+
+std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions& options)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.grey)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    cinfo.comp_info[0].h_samp_factor = options.sampling_h;
+    cinfo.comp_info[0].v_samp_factor = options.sampling_v;
+    if (!options.grey) {
+        cinfo.comp_info[1].h_samp_factor = options.cb_h;
+        cinfo.comp_info[1].v_samp_factor = options.cb_v;
+    }
+    cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
+    cinfo.restart_interval = static_cast<unsigned>(options.restart_mcus);
+    cinfo.restart_in_rows = options.restart_rows;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * options.width * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+bool jpeg_encode_file(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& fill)
+{
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t colour = fill(x, y);
+            uint8_t* pixel = &rgb[(size_t(y) * width + x) * 3];
+            pixel[0] = uint8_t(colour >> 16);
+            pixel[1] = uint8_t(colour >> 8);
+            pixel[2] = uint8_t(colour);
+        }
+    JpegEncodeOptions options;
+    options.width = width;
+    options.height = height;
+    options.quality = 95;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    const std::string bytes = jpeg_encode(rgb, options);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}

@@ -1,0 +1,28 @@
+// Test pictures written with libjpeg-turbo's encoder: the one place tests, benchmarks and
+// the fuzz seed generator turn pixels into baseline JPEG files.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct JpegEncodeOptions {
+    int width = 64;
+    int height = 48;
+    int quality = 75;
+    int sampling_h = 2;  // component 0's factors; the chroma components are 1 x 1
+    int sampling_v = 2;
+    int cb_h = 1;        // component 1's factors
+    int cb_v = 1;
+    bool grey = false;       // one component, from the RGB input
+    bool optimize = false;   // optimised Huffman tables
+    int restart_mcus = 0;    // restart interval in MCUs (0: none)
+    int restart_rows = 0;    // restart interval in MCU rows (0: none)
+};
+
+// The file's bytes for `rgb` (width * height * 3 bytes, rows from the top).
+std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions& options);
+
+// fill(x, y) gives 0xRRGGBB; the file is written at quality 95 with 4:2:0 chroma.
+// True when the file was written.
+bool jpeg_encode_file(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& fill);

@@ -1,0 +1,502 @@
+#!/usr/bin/python3
+"""The web edition in headless Chromium against a local server, driven as a hand would
+(each press held for a moment). One case a run:
+  page       the page loads and the cover appears; a click on a menu row opens the page,
+             whose canvas equals `ombrel shot` of it; one wheel notch equals the -32 shot,
+             a 60-pixel drag the -92 one; Page Down held scrolls and the page comes to
+             rest; Escape and the right button lead back to the cover; Escape there ends
+             the run: the closing screen, and the console's log ends with "BYE !"; the
+             page's figures (load to cover, frame time, main-thread idle share)
+  sound      the samples handed to Web Audio equal Tremor's own decode of the first
+             track from its start, then of the second after "eof" (a data package with
+             two short tracks, ?buffer= from the address)
+  scale      a tab with room for it shows the screen at scale 2 by pixel repetition, and a
+             click on the enlarged menu opens the page; ?width=800&height=600 in the
+             address gives an 800 x 600 screen
+  isolation  served without the isolation headers, the page says so and runs nothing
+  missing    a data package without page 2's picture: that layer is left out, as on the
+             desktop, and the run goes on
+  frame      the frame paths' unit tests compiled for the browser pass there
+Chromium and its driver are Debian's, driven by Debian's python3-selenium.
+"""
+import argparse
+import base64
+import io
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.mouse_button import MouseButton
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+from selenium.webdriver.common.keys import Keys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SERVE = ROOT / "scripts" / "web" / "serve"
+HOLD = 0.15  # seconds a button or key is held, as by a hand
+COVER_PAGE = 5
+WRAP_PAGE = 2  # the first page over the wrapping background, which stands still
+WINDOW = (1000, 700)  # the browser window: the 640 x 300 screen shows at scale 1
+LARGE_WINDOW = (1400, 900)  # room for the screen at scale 2, not 3
+
+failures = 0
+
+
+def check(ok, text):
+    global failures
+    print(("ok   " if ok else "FAIL ") + text, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def wait_for(seconds, probe, pause=0.1):
+    """The first true value of probe() within the time, else None."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value or time.monotonic() > deadline:
+            return value or None
+        time.sleep(pause)
+
+
+class Server:
+    """A server of `site` on 127.0.0.1: scripts/web/serve with the isolation headers, or
+    Python's plain one without them."""
+
+    def __init__(self, site, isolated=True):
+        if isolated:
+            command = [str(SERVE), "--port", "0", str(site)]
+        else:
+            command = ["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                       str(site)]
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline()
+        port = re.search(r"(?:127\.0\.0\.1:|port )(\d+)", line)
+        if not port:
+            self.stop()
+            raise RuntimeError(f"the server said {line!r}")
+        self.url = f"http://127.0.0.1:{port.group(1)}/"
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Browser:
+    """Headless Chromium with a fresh profile; the console is kept line by line."""
+
+    def __init__(self, work, window):
+        self.profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         f"--user-data-dir={self.profile}", f"--window-size={window[0]},{window[1]}",
+                         "--force-device-scale-factor=1"]:
+            options.add_argument(argument)
+        if os.getuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.console = []
+
+    def quit(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def before_load(self, script):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    def read_console(self):
+        """The console's messages so far, as texts."""
+        for entry in self.driver.get_log("browser"):
+            message = entry["message"]
+            quoted = re.match(r"\S+ \d+:\d+ (\".*\")$", message, re.S)
+            self.console.append(json.loads(quoted.group(1)) if quoted else message)
+        return self.console
+
+    def log_lines(self):
+        """The program's log as the console shows it: (number, text) for each line."""
+        lines = []
+        for text in self.read_console():
+            numbered = re.fullmatch(r"(\d+): (.*)", text, re.S) or re.fullmatch(r"(\d+):()", text)
+            if numbered:
+                lines.append((int(numbered.group(1)), numbered.group(2)))
+        return lines
+
+    def run(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def canvas_box(self):
+        box = self.run("const r = document.getElementById('canvas').getBoundingClientRect();"
+                       "return [r.left, r.top, r.width, r.height];")
+        return [round(value) for value in box]
+
+    def canvas_shot(self):
+        """What the tab shows where the canvas lies, as an RGB picture."""
+        left, top, width, height = self.canvas_box()
+        whole = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        return whole.crop((left, top, left + width, top + height))
+
+    def at(self, x, y):
+        """The viewport position of the centre of screen pixel (x, y), at the canvas's scale."""
+        left, top, width, _ = self.canvas_box()
+        scale = width / self.run("return document.getElementById('canvas').width;")
+        return left + (x + 0.5) * scale, top + (y + 0.5) * scale
+
+    def press(self, x, y, button=MouseButton.LEFT):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(*self.at(x, y))
+        actions.pointer_action.pointer_down(button)
+        actions.pointer_action.pause(HOLD)
+        actions.pointer_action.pointer_up(button)
+        actions.perform()
+
+    def drag(self, x, y, to_y):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(*self.at(x, y))
+        actions.pointer_action.pointer_down(MouseButton.LEFT)
+        actions.pointer_action.pause(0.3)
+        actions.pointer_action.move_to_location(*self.at(x, to_y))
+        actions.pointer_action.pause(0.3)
+        actions.pointer_action.pointer_up(MouseButton.LEFT)
+        actions.perform()
+
+    def wheel(self, x, y, delta_y):
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_viewport(*map(int, self.at(x, y))), 0,
+                                                     delta_y).perform()
+
+    def key(self, key, hold=HOLD):
+        ActionChains(self.driver).key_down(key).pause(hold).key_up(key).perform()
+
+
+def difference(a, b):
+    """Pixels that differ between two pictures, or None when their sizes differ."""
+    if a.size != b.size:
+        return None
+    bands = ImageChops.difference(a, b).split()
+    mask = ImageChops.lighter(ImageChops.lighter(bands[0], bands[1]), bands[2]).point(lambda v: 255 if v else 0)
+    return mask.histogram()[255]
+
+
+def mean_difference(a, b):
+    """The mean absolute difference of the two pictures' samples."""
+    histogram = ImageChops.difference(a, b).convert("L").histogram()
+    return sum(value * count for value, count in enumerate(histogram)) / (a.size[0] * a.size[1])
+
+
+class Case:
+    def __init__(self, options):
+        self.options = options
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix=f"{options.case}-", dir=options.work))
+        self.shots = {}
+        self.server = None
+        self.browser = None
+
+    def site(self, variant=None):
+        """The site folder to serve: the web build's, or its files with a variant's data package."""
+        if not variant:
+            return self.options.site
+        site = self.work / "site"
+        site.mkdir()
+        for file in self.options.site.iterdir():
+            source = variant / file.name if (variant / file.name).exists() else file
+            (site / file.name).symlink_to(source)
+        return site
+
+    def open(self, site, isolated=True, query="", before_load=None, window=WINDOW):
+        self.server = Server(site, isolated)
+        self.browser = Browser(self.work, window)
+        if before_load:
+            self.browser.before_load(before_load)
+        self.browser.driver.get(self.server.url + query)
+        return self.browser
+
+    def close(self):
+        if self.browser:
+            self.browser.quit()
+        if self.server:
+            self.server.stop()
+        self.browser = None
+        self.server = None
+
+    def expected(self, page, scroll=0, data=None):
+        """The screen `ombrel shot` computes for page at scroll."""
+        key = (page, scroll, data)
+        if key not in self.shots:
+            out = self.work / f"expected-{page}-{scroll}.ppm"
+            subprocess.run([str(self.options.ombrel), "shot", "--data", str(data or self.options.data), "--page",
+                            str(page), "--scroll", str(scroll), str(out)], check=True, stdout=subprocess.DEVNULL)
+            self.shots[key] = Image.open(out).convert("RGB")
+        return self.shots[key]
+
+    def wait_screen(self, expected, seconds, name):
+        """Waits for the canvas to equal the picture; the last look is kept as name.png."""
+        seen = None
+
+        def equal():
+            nonlocal seen
+            seen = self.browser.canvas_shot()
+            return difference(seen, expected) == 0
+
+        ok = wait_for(seconds, equal, 0.3)
+        seen.save(self.work / f"{name}.png")
+        self.last_difference = difference(seen, expected)
+        return ok
+
+    def wait_still(self, seconds, name):
+        """Waits until two looks half a second apart are equal: the page is at rest."""
+        looks = [self.browser.canvas_shot()]
+
+        def still():
+            time.sleep(0.5)
+            looks.append(self.browser.canvas_shot())
+            return difference(looks[-2], looks[-1]) == 0
+
+        ok = wait_for(seconds, still, 0)
+        looks[-1].save(self.work / f"{name}.png")
+        return looks[-1] if ok else None
+
+    def first_frame_ms(self):
+        return self.browser.run("const mark = performance.getEntriesByName('wellnote: first frame')[0];"
+                                "return mark ? mark.startTime : null;")
+
+    def wait_cover(self):
+        """Waits for the program's first frame; the cover is then on the canvas."""
+        return wait_for(60, self.first_frame_ms, 0.2) is not None
+
+    def log_texts(self):
+        return [text for _, text in self.browser.log_lines()]
+
+    def run(self):
+        try:
+            getattr(self, "case_" + self.options.case)()
+        finally:
+            self.close()
+        if failures:
+            print(f"files kept in {self.work}")
+        else:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    # The row y in the middle of the menu row that opens `page`, from `ombrel menu`.
+    def menu_y(self, page):
+        rows = subprocess.run([str(self.options.ombrel), "menu"], check=True, capture_output=True, text=True).stdout
+        for line in rows.splitlines():
+            top, height, opens = map(int, line.split())
+            if opens == page:
+                return top + height // 2
+        raise RuntimeError(f"no menu row opens page {page}")
+
+    def open_page(self, page, label, data=None):
+        self.browser.press(320, self.menu_y(page))
+        check(self.wait_screen(self.expected(page, 0, data), 30, label),
+              f"{label}: the page from the menu equals ombrel shot --page {page}"
+              f" (differs in {self.last_difference} pixels otherwise)")
+
+    def figures(self, seconds):
+        """Frame time and main-thread idle share over `seconds` on the cover, from the
+        browser's own counters (frames counted by an animation-frame callback)."""
+        driver = self.browser.driver
+        driver.execute_cdp_cmd("Performance.enable", {})
+        self.browser.run("window.testFrames = 0; (function count() { ++window.testFrames;"
+                         " requestAnimationFrame(count); })();")
+
+        def metrics():
+            values = {m["name"]: m["value"] for m in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+            return values, self.browser.run("return window.testFrames;"), time.monotonic()
+
+        before, frames_before, start = metrics()
+        time.sleep(seconds)
+        after, frames_after, end = metrics()
+        frames = frames_after - frames_before
+        task = after["TaskDuration"] - before["TaskDuration"]
+        script = after["ScriptDuration"] - before["ScriptDuration"]
+        print(f"figure: {frames} frames in {end - start:.1f} s; script {1000 * script / max(frames, 1):.2f} ms a "
+              f"frame; main thread busy {100 * task / (end - start):.1f} %, idle {100 - 100 * task / (end - start):.1f} %")
+
+    def case_page(self):
+        site = self.options.site
+        total = sum(f.stat().st_size for f in site.iterdir() if f.is_file())
+        print(f"figure: the site holds {total / 1e6:.2f} MB in {len(list(site.iterdir()))} files")
+        browser = self.open(site)
+        check(browser.driver.title == "Wellnote #1 (2006)", f"the page's title is {browser.driver.title!r}")
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            print("\n".join(browser.read_console()))
+            return
+        print(f"figure: load to cover {self.first_frame_ms():.0f} ms")
+        check(browser.canvas_box()[2:] == [640, 300], f"the canvas shows 640 x 300 at scale 1: {browser.canvas_box()}")
+        # The cover's water moves, so it is compared with its still shot loosely: far
+        # closer to it than to a black screen.
+        cover = browser.canvas_shot()
+        cover.save(self.work / "cover.png")
+        still = self.expected(COVER_PAGE)
+        black = Image.new("RGB", still.size)
+        check(mean_difference(cover, still) < mean_difference(black, still) / 4,
+              f"the cover appears (mean difference {mean_difference(cover, still):.1f} from its shot, "
+              f"{mean_difference(black, still):.1f} for black)")
+        note = browser.run("const note = document.getElementById('music-note');"
+                           "return note.hidden ? '' : note.textContent;")
+        check("click to start the music" in note.lower(), f"the page asks for a click to start the music: {note!r}")
+        self.figures(5)
+
+        self.open_page(WRAP_PAGE, "menu")
+        check(wait_for(10, lambda: browser.run("return document.getElementById('music-note').hidden;")),
+              "the note goes once the click has started the music")
+        browser.wheel(320, 150, 100)
+        check(self.wait_screen(self.expected(WRAP_PAGE, -32), 10, "wheel"),
+              f"one wheel notch equals ombrel shot --scroll -32 (differs in {self.last_difference} pixels)")
+        browser.drag(320, 200, 140)
+        check(self.wait_screen(self.expected(WRAP_PAGE, -92), 10, "drag"),
+              f"a 60-pixel drag up equals ombrel shot --scroll -92 (differs in {self.last_difference} pixels)")
+        before = browser.canvas_shot()
+        browser.key(Keys.PAGE_DOWN, 0.4)
+        rest = self.wait_still(20, "keys")
+        check(rest is not None and difference(before, rest) != 0, "Page Down held scrolls and the page comes to rest")
+
+        browser.key(Keys.ESCAPE)
+        check(wait_for(10, lambda: difference(browser.canvas_shot(), rest) != 0), "Escape on the page shows the cover")
+        time.sleep(0.5)
+        self.open_page(WRAP_PAGE, "escape")
+        browser.press(320, 250, MouseButton.RIGHT)
+        check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(WRAP_PAGE)) != 0),
+              "the right button on the page shows the cover")
+        check(browser.run("return document.querySelectorAll('.box').length;") == 0, "no box is shown")
+        time.sleep(0.5)
+        self.open_page(WRAP_PAGE, "right-button")
+
+        browser.key(Keys.ESCAPE)
+        time.sleep(0.5)
+        browser.key(Keys.ESCAPE)
+        ended = wait_for(20, lambda: browser.run("return document.body.classList.contains('ended');"))
+        check(bool(ended), "Escape on the cover ends the run")
+        check(browser.run("return document.getElementById('music-note').hidden;"), "the music note is gone")
+        closing = browser.canvas_shot()
+        closing.save(self.work / "closing.png")
+        light = sum(closing.convert("L").point(lambda v: 255 if v > 128 else 0).histogram()[255:])
+        check(0 < light < 640 * 300 // 10, f"the closing screen shows the log's lines in light on black ({light} light pixels)")
+        lines = browser.log_lines()
+        texts = [text for _, text in lines]
+        check(texts[-5:] == ["", "", "BYE !", "", ""], f"the console's log ends with BYE !: {texts[-5:]}")
+        check([number for number, _ in lines] == list(range(len(lines))), "the console's log lines are numbered 0, 1, 2 ...")
+        check("MAIN: screenX = 640" in texts, "the log has MAIN: screenX = 640")
+
+    def case_sound(self):
+        buffer_frames = 4096
+        capture_seconds = 4
+        browser = self.open(self.site(self.options.variant), query=f"?buffer={buffer_frames}",
+                            before_load=f"globalThis.ombrelSoundCapture = {capture_seconds};")
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        # A click on the cover's title starts the music and opens no page.
+        browser.press(320, 30)
+        captured = wait_for(capture_seconds + 20, lambda: browser.run(
+            "const c = globalThis.ombrelSoundCaptured; if (!c) return null;"
+            "let s = ''; const b = new Uint8Array(c.buffer); for (let i = 0; i < b.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); return btoa(s);"), 0.5)
+        if not check(captured is not None, f"the back end kept the first {capture_seconds} s it handed to Web Audio"):
+            return
+        raw = self.work / "capture.raw"
+        raw.write_bytes(base64.b64decode(captured))
+        tracks = self.options.tracks
+        result = subprocess.run(["node", str(self.options.sound_check), str(tracks / "music1.ogg"),
+                                 str(tracks / "music2.ogg"), str(raw), str(buffer_frames)],
+                                capture_output=True, text=True, env={**os.environ, "NODE_PATH": "/usr/share/nodejs"})
+        check(result.returncode == 0, "the samples are the first track's decode from its start, then the second's: "
+              + (result.stdout + result.stderr).strip())
+        check("eof" in self.log_texts(), "the log says eof when the first track ends")
+        browser.key(Keys.ESCAPE)
+        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "Escape on the cover ends the run")
+        check(not any("underruns" in text for text in browser.read_console()),
+              "the back end counted no half played before its refill")
+
+    def case_scale(self):
+        browser = self.open(self.options.site, window=LARGE_WINDOW)
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        check(browser.canvas_box()[2:] == [1280, 600],
+              f"a tab with room for it shows the screen at scale 2: {browser.canvas_box()}")
+        browser.press(320, self.menu_y(WRAP_PAGE))
+        shot = self.expected(WRAP_PAGE)
+        enlarged = shot.resize((shot.width * 2, shot.height * 2), Image.NEAREST)
+        check(self.wait_screen(enlarged, 30, "scale"), "the page opened by a click on its enlarged menu row is "
+              f"ombrel shot enlarged by pixel repetition (differs in {self.last_difference} pixels otherwise)")
+        self.close()
+        browser = self.open(self.options.site, query="?width=800&height=600")
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        texts = self.log_texts()
+        check("MAIN: screenX = 800" in texts and "MAIN: screenY = 600" in texts,
+              "?width=800&height=600 in the address gives an 800 x 600 screen")
+        check(browser.run("const c = document.getElementById('canvas'); return [c.width, c.height];") == [800, 600],
+              "on an 800 x 600 canvas")
+
+    def case_isolation(self):
+        browser = self.open(self.options.site, isolated=False)
+        message = wait_for(20, lambda: browser.run(
+            "const m = document.getElementById('message'); return m.hidden ? '' : m.textContent;"))
+        check(message is not None and "Cross-Origin-Embedder-Policy" in message,
+              f"without the isolation headers the page says so: {message!r}")
+        check(browser.run("return document.getElementById('canvas').hidden;"), "and shows no canvas")
+        time.sleep(1)
+        check(not browser.log_lines(), "and the program does not start")
+
+    def case_missing(self):
+        browser = self.open(self.site(self.options.variant))
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        # The desktop leaves the missing page picture out: the same as a neutral page
+        # picture (128 everywhere blends nothing), which `ombrel shot` can draw.
+        neutral = self.work / "neutral-data"
+        shutil.copytree(self.options.data, neutral)
+        Image.new("L", (640, 300), 128).save(neutral / "02.jpg", quality=95)
+        self.open_page(WRAP_PAGE, "missing", neutral)
+        browser.wheel(320, 150, 100)
+        time.sleep(1)
+        check(difference(browser.canvas_shot(), self.expected(WRAP_PAGE, 0, neutral)) == 0,
+              "without a page picture the wheel scrolls nothing")
+        browser.key(Keys.ESCAPE)
+        time.sleep(0.5)
+        browser.key(Keys.ESCAPE)
+        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "the run goes on and ends with BYE !")
+
+    def case_frame(self):
+        browser = self.open(self.options.unit)
+        ended = wait_for(240, lambda: next((t for t in browser.read_console() if "unit tests ended" in t), None), 1)
+        console = browser.read_console()
+        summary = [text for text in console if text.startswith("[  PASSED  ]") or text.startswith("[  FAILED  ]")]
+        check(ended == "unit tests ended with status 0" and any(t.startswith("[  PASSED  ]") for t in summary),
+              f"the frame paths' unit tests pass in the browser: {ended}; {summary}")
+        if failures:
+            print("\n".join(console))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame"])
+    parser.add_argument("--site", type=pathlib.Path, required=True)
+    parser.add_argument("--data", type=pathlib.Path, required=True)
+    parser.add_argument("--ombrel", type=pathlib.Path, required=True)
+    parser.add_argument("--work", type=pathlib.Path, required=True)
+    parser.add_argument("--variant", type=pathlib.Path)
+    parser.add_argument("--tracks", type=pathlib.Path)
+    parser.add_argument("--sound-check", type=pathlib.Path)
+    parser.add_argument("--unit", type=pathlib.Path)
+    options = parser.parse_args()
+    options.work.mkdir(parents=True, exist_ok=True)
+    Case(options).run()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
