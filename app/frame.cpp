@@ -1,7 +1,7 @@
 #include "app/frame.h"
 
 #include "app/frame_internal.h"
-#include "app/program.h"
+#include "app/show.h"
 #include "device/clock.h"
 
 FrameClock g_frame_clock = {clock_ticks, clock_wall_second};

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/program.h"
 #include "app/show.h"
 #include "app/show_fit.h"
 #include "core/mem.h"

@@ -9,23 +9,17 @@
 #include "core/mem.h"
 #include "core/prop.h"
 #include "device/window.h"
+#include "device/window_ops.h"
 #include "device/window_pace.h"
 #include "image/font.h"
 #include "image/image.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
-Device g_device;
-
 // "Wellnote #1 (2006)", an 8-bit (Windows-1251) title.
 static constexpr const char* WINDOW_TITLE = "Wellnote #1 (2006)";
 static constexpr int32_t FONT_COLUMNS = 16;
 static constexpr int32_t FONT_ROWS = 16;
-
-Image* program_new_height_map()
-{
-    return image_new(g_device.screen_width, g_device.screen_height, 1, MEM_DYNAMIC);
-}
 
 static void program_banner()
 {
@@ -50,6 +44,7 @@ static void program_closing()
 
 void program_begin(void* instance, void* prev_instance, const char* command_line, int32_t show_command)
 {
+    window_ops = &window_platform_ops;
     g_device.instance = instance;
     g_device.prev_instance = prev_instance;
     g_device.command_line = command_line;
@@ -84,7 +79,7 @@ void start_up()
     page_path("loading.jpg", path, sizeof path);
     g_show.loading = image_load(path, IMAGE_RGB);
     page_show_loading();
-    g_show.height_map = program_new_height_map();
+    g_show.height_map = show_new_height_map();
     page_path("water.jpg", path, sizeof path);
     g_show.water1 = image_load(path, IMAGE_GREY);
     show_fit_water(g_show.water1);

@@ -4,8 +4,6 @@
 #include "device/device.h"
 #include "image/image.h"
 
-extern Device g_device;
-
 int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command);
 // The run before and after its main loop: program_entry is program_begin, main_loop,
 // program_end. A platform whose own loop calls main_loop_pass (the browser's frame
@@ -17,6 +15,3 @@ void main_loop();
 // One pass of the main loop, one frame: 0 when the loop must end.
 int32_t main_loop_pass();
 void shut_down();
-// The screen-sized grey work picture of the water frames, its bytes not cleared; null
-// when memory runs out.
-Image* program_new_height_map();

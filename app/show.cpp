@@ -1,6 +1,7 @@
 #include "app/show.h"
 
 ShowState g_show = SHOW_INITIAL;
+Device g_device;
 
 void show_release(Image*& image)
 {

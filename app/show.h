@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "device/device.h"
 #include "image/image.h"
 
 struct ShowState {
@@ -35,6 +36,10 @@ struct ShowState {
 constexpr ShowState SHOW_INITIAL = {};
 
 extern ShowState g_show;
+
+// The program's device record: its window, screen and events, written by device_start,
+// the pump and the main loop.
+extern Device g_device;
 
 // Releases a picture made from tracked memory, pixel block first and record second,
 // and clears the holder. Does nothing when the holder is already null.

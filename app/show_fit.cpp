@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/frame_internal.h"
-#include "app/program.h"
 #include "app/show.h"
 
 static bool show_fit_empty(const Image* image)
@@ -56,6 +55,11 @@ static void show_fit_cut(Image*& image, int32_t width, int32_t height)
         show_release(image);
         image = fitted;
     }
+}
+
+Image* show_new_height_map()
+{
+    return image_new(g_device.screen_width, g_device.screen_height, 1, MEM_DYNAMIC);
 }
 
 void show_fit_water(Image*& water)

@@ -8,6 +8,10 @@
 
 #include "image/image.h"
 
+// The screen-sized grey work picture of the water frames, its bytes not cleared; null
+// when memory runs out.
+Image* show_new_height_map();
+
 void show_fit_water(Image*& water);
 void show_fit_background(Image*& background, int32_t water_mode);
 void show_fit_page(Image*& page);

@@ -1,6 +1,6 @@
 #include "device/window_ops.h"
 
-const WindowOps* window_ops = &window_platform_ops;
+const WindowOps* window_ops = nullptr;
 
 void window_ops_show(void* window, int32_t show_command)
 {

@@ -77,6 +77,8 @@ constexpr bool window_ops_complete(const WindowOps& ops)
 constexpr int32_t WINDOW_REFRESH_DEFAULT = 60;
 
 extern const WindowOps window_platform_ops;
+// Null until the run (program_begin) points it at window_platform_ops, or a test at a back
+// end of its own: code that never opens a window (the tools) links no back end.
 extern const WindowOps* window_ops;
 
 // The entries that may be empty, each with its default applied.

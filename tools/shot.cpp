@@ -13,8 +13,8 @@
 
 #include "app/frame.h"
 #include "app/pages.h"
-#include "app/program.h"
 #include "app/show.h"
+#include "app/show_fit.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
 #include "tools/commands.h"
@@ -177,7 +177,7 @@ bool shot_screen(int32_t width, int32_t height)
     g_device.screen_width = width;
     g_device.screen_height = height;
     g_device.screen = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, pixels * 4u, "g_screen"));
-    g_show.height_map = program_new_height_map();
+    g_show.height_map = show_new_height_map();
     if (!g_device.screen || !g_show.height_map || !g_show.height_map->pixels) {
         std::fprintf(stderr, "ombrel shot: no memory for a %d x %d screen\n", width, height);
         return false;

@@ -12,6 +12,7 @@
 #include "core/prop.h"
 #include "device/clock.h"
 #include "device/device.h"
+#include "device/window_ops.h"
 
 static Device probe_device;
 
@@ -36,6 +37,7 @@ int main()
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* present = std::getenv("PROBE_PRESENT");
     const bool present_each_frame = !present || std::strcmp(present, "once") != 0;
+    window_ops = &window_platform_ops;
     prop_read("prop_config");
     device_start("Wellnote #1 (2006)", &probe_device);
     probe_draw();
