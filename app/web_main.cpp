@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/show.h"
 #include "core/file.h"
 #include "device/window.h"
 #include "device/window_ops.h"
