@@ -44,6 +44,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n 1 "$work/display")"
 
 since() { awk -v start="$start" -v now="$(date +%s.%N)" 'BEGIN { printf "%6.1f", now - start }'; }
+: >"$work/run.out"
 start=$(date +%s.%N)
 setsid chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DISPLAY="$display" \
   SDL_AUDIODRIVER=dummy /src/scripts/run >"$work/run.out" 2>&1 &

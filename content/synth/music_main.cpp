@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -27,9 +28,15 @@ int main(int argc, char** argv)
     std::sort(scores.begin(), scores.end());
     if (scores.empty())
         content_fail(std::string("no scores in ") + argv[1] + "/scores");
-    for (const std::string& path : scores) {
-        Score score = score_read(path);
-        vorbis_out_write(out + "/" + score.file, score, synth_render(score));
-    }
+    // Each score is played and encoded on a thread of its own: the tracks share nothing,
+    // and a build then waits for the longest alone.
+    std::vector<std::thread> players;
+    for (const std::string& path : scores)
+        players.emplace_back([&out, path] {
+            Score score = score_read(path);
+            vorbis_out_write(out + "/" + score.file, score, synth_render(score));
+        });
+    for (std::thread& player : players)
+        player.join();
     return 0;
 }
