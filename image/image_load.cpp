@@ -33,18 +33,11 @@ static Image* image_decode(JpegFormat format)
 
 Image* image_load(const char* path, int mode)
 {
-    JpegError error = JPEG_OK;
-    FILE* stream = jpeg_open(path, &error);
+    FILE* stream = jpeg_begin_file(path);
     if (!stream)
         return nullptr;
-    Image* image = nullptr;
-    if (jpeg_begin(stream)) {
-        if (jpeg_read_frame())
-            image = image_decode(image_format(mode));
-        jpeg_end();
-    }
-    std::fclose(stream);
-    g_jpeg.stream = nullptr;
+    Image* image = jpeg_read_frame() ? image_decode(image_format(mode)) : nullptr;
+    jpeg_end_file(stream);
     return image;
 }
 

@@ -158,6 +158,10 @@ uint8_t* jpeg_decode_stream(FILE* stream);
 // Opens the picture file at `path` when it is a regular file, or gives null and sets
 // *error to the reason (JPEG_ERROR_OPEN, JPEG_ERROR_DIRECTORY, JPEG_ERROR_NOT_FILE).
 FILE* jpeg_open(const char* path, JpegError* error);
-// The same as jpeg_decode_stream for the file at `path`, which it opens with jpeg_open
-// and closes.
+// jpeg_open and jpeg_begin on the file at `path`: its stream, or null with g_jpeg.error
+// set and nothing kept open. jpeg_end_file ends the decoder (jpeg_end) and closes it.
+FILE* jpeg_begin_file(const char* path);
+void jpeg_end_file(FILE* stream);
+// The same as jpeg_decode_stream for the file at `path`, which it opens with
+// jpeg_begin_file and closes.
 uint8_t* jpeg_decode_file(const char* path);

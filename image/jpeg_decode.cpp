@@ -88,7 +88,7 @@ FILE* jpeg_open(const char* path, JpegError* error)
     return stream;
 }
 
-uint8_t* jpeg_decode_file(const char* path)
+FILE* jpeg_begin_file(const char* path)
 {
     JpegError error = JPEG_OK;
     FILE* stream = jpeg_open(path, &error);
@@ -97,8 +97,27 @@ uint8_t* jpeg_decode_file(const char* path)
         g_jpeg.error = error;
         return nullptr;
     }
-    uint8_t* pixels = jpeg_decode_stream(stream);
+    if (!jpeg_begin(stream)) {
+        std::fclose(stream);
+        g_jpeg.stream = nullptr;
+        return nullptr;
+    }
+    return stream;
+}
+
+void jpeg_end_file(FILE* stream)
+{
+    jpeg_end();
     std::fclose(stream);
     g_jpeg.stream = nullptr;
+}
+
+uint8_t* jpeg_decode_file(const char* path)
+{
+    FILE* stream = jpeg_begin_file(path);
+    if (!stream)
+        return nullptr;
+    uint8_t* pixels = jpeg_read_frame() ? jpeg_decode_frame() : nullptr;
+    jpeg_end_file(stream);
     return pixels;
 }

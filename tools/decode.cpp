@@ -120,19 +120,14 @@ static int decode_streamed(const char* out_path)
 // memory) is reported with IN's name and reason.
 static int decode_engine(const char* in_path, const char* out_path)
 {
-    JpegError error = JPEG_OK;
-    FILE* in = jpeg_open(in_path, &error);
     int status = -1;
-    if (in) {
-        if (jpeg_begin(in) && jpeg_read_frame())
+    if (FILE* in = jpeg_begin_file(in_path)) {
+        if (jpeg_read_frame())
             status = decode_streamed(out_path);
-        jpeg_end();
-        std::fclose(in);
-        g_jpeg.stream = nullptr;
-        error = g_jpeg.error;
+        jpeg_end_file(in);
     }
     if (status < 0) {
-        std::fprintf(stderr, "ombrel decode: %s: %s\n", in_path, jpeg_error_text(error));
+        std::fprintf(stderr, "ombrel decode: %s: %s\n", in_path, jpeg_error_text(g_jpeg.error));
         return 1;
     }
     return status;
