@@ -9,7 +9,6 @@
 // MCU holds four Y blocks (top left, top right, bottom left, bottom right), then one Cb
 // and one Cr block whose samples each cover 2 x 2 pixels. The Y plane is 48 x 16 bytes,
 // the Cb and Cr planes 24 x 8.
-#include <cstring>
 
 #include "core/mem.h"
 #include "image/jpeg.h"
@@ -51,7 +50,7 @@ struct ScanState {
     JpegKernels kernels;  // the picked table, taken once when the scan starts
     ScanComponent components[JPEG_MAX_COMPONENTS];
     int32_t block[65];  // natural order; entry 64 catches positions past 63
-    uint8_t* spread_cb;  // one picture row of chroma at full width, for factors above 2
+    uint8_t* spread_cb;  // one picture row of chroma at full width, for factors the kernels do not take
     uint8_t* spread_cr;
 };
 
@@ -127,8 +126,8 @@ static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* ou
 }
 
 // Places `rows` lines of the planes from `first` on, `pitch` bytes apart, converting
-// to the target's format while the row is in cache. Chroma factors other than 1 or 2
-// across are spread to full rows first.
+// to the target's format while the row is in cache. Chroma whose factors across differ
+// or exceed 2 is spread to full rows first.
 static void jpeg_place_rows(const ScanState& state, JpegFormat format, uint8_t* first, ptrdiff_t pitch, int32_t rows)
 {
     const int32_t width = g_jpeg.width;
