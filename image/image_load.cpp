@@ -1,73 +1,43 @@
-// image_load: the decode block of the JPEG decoder turned into one of the three formats.
+// image_load: the JPEG decoder's scan placing each row straight in the mode's format, so
+// that the picture is written once, in the block the Image keeps.
 #include "core/mem.h"
 #include "image/image.h"
 #include "image/jpeg.h"
 
-// A grey decode block (one byte a pixel) spread to R = G = B in place, from the last
-// pixel backwards so that no grey value is overwritten before it is read.
-static void image_grey_to_rgb(uint8_t* block, uint32_t count)
+static JpegFormat image_format(int mode)
 {
-    for (uint32_t i = count; i-- > 0;) {
-        const uint8_t grey = block[i];
-        block[3 * i] = grey;
-        block[3 * i + 1] = grey;
-        block[3 * i + 2] = grey;
-    }
+    return mode == IMAGE_GREY ? JPEG_FORMAT_GREY : mode == IMAGE_SCREEN ? JPEG_FORMAT_SCREEN : JPEG_FORMAT_RGB;
 }
 
-static void image_rgb_to_grey(uint8_t* block, uint32_t count)
+// The picture of the frame jpeg_read_frame gave: the pixel block ("jpeg data") and then
+// the record, both from MEM_STORAGE; null with nothing kept when memory runs out.
+static Image* image_decode(JpegFormat format)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        block[i] = static_cast<uint8_t>((block[3 * i] + block[3 * i + 1] + block[3 * i + 2]) / 3);
-}
-
-// B, G, R and a fourth byte 0xFF, so that each pixel read as a word is the screen pixel.
-static void image_to_screen(const uint8_t* block, uint8_t* screen, uint32_t count, bool grey)
-{
-    for (uint32_t i = 0; i < count; ++i, screen += 4) {
-        if (grey) {
-            screen[0] = screen[1] = screen[2] = block[i];
-        } else {
-            screen[0] = block[3 * i + 2];
-            screen[1] = block[3 * i + 1];
-            screen[2] = block[3 * i];
-        }
-        screen[3] = 0xFF;
-    }
-}
-
-Image* image_load(const char* path, int mode)
-{
-    uint8_t* block = jpeg_decode_file(path);
-    if (!block)
+    // At most 16384 x 16384 pixels of at most four bytes: every size below fits 32 bits.
+    const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
+    auto* pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
+    if (!pixels)
         return nullptr;
-    const bool grey = g_jpeg.component_count == 1;
-    // At most 16384 x 16384 pixels: every size below fits 32 bits.
-    const uint32_t count = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(g_jpeg.height);
     auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "image"));
-    if (!image) {
-        mem_free(block);
+    if (!image || !jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = pitch, .band = nullptr, .context = nullptr})) {
+        if (image)
+            mem_free(image);
+        mem_free(pixels);
         return nullptr;
     }
     image->width = g_jpeg.width;
     image->height = g_jpeg.height;
-    image->pixels = block;
-    if (mode == IMAGE_GREY) {
-        if (!grey)
-            image_rgb_to_grey(block, count);
-    } else if (mode == IMAGE_SCREEN) {
-        auto* screen = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, count * 4u, "jpeg data2"));
-        if (!screen) {
-            mem_free(block);
-            mem_free(image);
-            return nullptr;
-        }
-        image_to_screen(block, screen, count, grey);
-        mem_free(block);
-        image->pixels = screen;
-    } else if (grey) {
-        image_grey_to_rgb(block, count);
-    }
+    image->pixels = pixels;
+    return image;
+}
+
+Image* image_load(const char* path, int mode)
+{
+    FILE* stream = jpeg_begin_file(path);
+    if (!stream)
+        return nullptr;
+    Image* image = jpeg_read_frame() ? image_decode(image_format(mode)) : nullptr;
+    jpeg_end_file(stream);
     return image;
 }
 

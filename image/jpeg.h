@@ -1,8 +1,10 @@
 // The engine's baseline JPEG decoder (ITU-T T.81 SOF0: Huffman coding, 8-bit samples, one
 // or three components in one interleaved scan). One decoder state, g_jpeg, not reentrant:
-// jpeg_decode_stream and jpeg_decode_file run the whole decode; the steps are public for
-// the loader, the tools and the tests. Main thread only.
+// jpeg_decode_stream and jpeg_decode_file run the whole decode into a fresh block; the
+// steps are public for the loader, the tools and the tests, which place the rows in a
+// format and a buffer of their own (JpegTarget). Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -35,6 +37,29 @@ enum JpegError : int32_t {
     JPEG_ERROR_COUNT
 };
 
+// What a placed pixel holds. The scan writes it as it places each row, with no pass
+// over the picture afterwards.
+enum JpegFormat : int32_t {
+    JPEG_FORMAT_RGB = 0,     // R, G, B; a grey file gives R = G = B
+    JPEG_FORMAT_GREY = 1,    // one byte; a colour file gives (R + G + B) / 3, rounded down
+    JPEG_FORMAT_SCREEN = 2,  // B, G, R, 0xFF: the screen pixel as a little-endian word
+    JPEG_FORMAT_COUNT
+};
+inline constexpr int32_t jpeg_format_bytes[JPEG_FORMAT_COUNT] = {3, 1, 4};
+
+// Where the scan places its rows. Without `band`, pixels is the picture's first row and
+// every row follows `pitch` bytes after the one above it. With `band`, pixels holds one
+// band (jpeg_band_height rows, `pitch` apart): each band's rows are placed there from its
+// first row, then band(context, top, rows) is called with the picture row the band
+// starts at; a 0 from it stops the decode.
+struct JpegTarget {
+    JpegFormat format;
+    uint8_t* pixels;
+    ptrdiff_t pitch;
+    int (*band)(void* context, int32_t top, int32_t rows);
+    void* context;
+};
+
 struct JpegComponent {
     int32_t id;           // C of the frame header
     int32_t h;            // horizontal sampling factor, 1..15
@@ -57,7 +82,7 @@ struct JpegDecoder {
     FILE* stream;
     int32_t width;
     int32_t height;
-    uint8_t* pixels;  // decode block: width * height * 3 bytes
+    uint8_t* pixels;  // decode block of jpeg_decode_stream: width * height * component_count bytes
     int32_t component_count;
     int32_t restart_interval;  // Ri of DRI, in MCUs; 0 without one
     JpegComponent components[JPEG_MAX_COMPONENTS];
@@ -107,16 +132,25 @@ int jpeg_read_word();
 // g_jpeg.error set when the file is refused.
 int jpeg_read_headers();
 
-// Decodes the scan into g_jpeg.pixels: three components as R, G, B (converted from Y,
-// Cb, Cr row by row as they are placed), one component as grey in the first width *
-// height bytes. Precondition: jpeg_read_headers gave 1 and pixels holds width * height
-// * 3 bytes. Sets g_jpeg.error when its work memory cannot be allocated.
-void jpeg_decode_scan();
+// jpeg_read_headers, then the check that the scan data can hold the frame
+// (JPEG_BLOCKS_PER_DATA_BYTE): 1 when the frame in g_jpeg (size, components) can be
+// given to jpeg_decode_scan, 0 with g_jpeg.error set when the file is refused.
+int jpeg_read_frame();
+// The frame's own format: grey for one component, RGB for three.
+JpegFormat jpeg_native_format(const JpegDecoder& frame);
+// Picture rows of one MCU row of the frame: the rows of a band.
+int32_t jpeg_band_height(const JpegDecoder& frame);
+// Decodes the scan into `target`, converting Y, Cb, Cr (or grey) to the target's format
+// row by row as the rows are placed. Precondition: jpeg_read_frame gave 1, and the target
+// holds the picture (or, with a band call, one band) in its format. 1 when every row was
+// placed; 0 with g_jpeg.error set when its work memory cannot be allocated, or with
+// JPEG_OK when the band call stopped it.
+int jpeg_decode_scan(const JpegTarget& target);
 // The two-pass inverse DCT, in place, on 64 dequantised values in natural order.
 void jpeg_idct(int32_t* block);
 
-// The whole decode of a stream: the decode block (MEM_STORAGE, "jpeg data", width *
-// height * 3 bytes, R, G, B for three components, grey in the first width * height bytes
+// The whole decode of a stream in the frame's own format: the decode block (MEM_STORAGE,
+// "jpeg data", width * height * component_count bytes, R, G, B for three components, grey
 // for one), or null with g_jpeg.error set. g_jpeg keeps the frame's size and component
 // count. The stream is left open; a frame its scan data cannot hold is refused
 // (JPEG_BLOCKS_PER_DATA_BYTE).
@@ -124,6 +158,10 @@ uint8_t* jpeg_decode_stream(FILE* stream);
 // Opens the picture file at `path` when it is a regular file, or gives null and sets
 // *error to the reason (JPEG_ERROR_OPEN, JPEG_ERROR_DIRECTORY, JPEG_ERROR_NOT_FILE).
 FILE* jpeg_open(const char* path, JpegError* error);
-// The same as jpeg_decode_stream for the file at `path`, which it opens with jpeg_open
-// and closes.
+// jpeg_open and jpeg_begin on the file at `path`: its stream, or null with g_jpeg.error
+// set and nothing kept open. jpeg_end_file ends the decoder (jpeg_end) and closes it.
+FILE* jpeg_begin_file(const char* path);
+void jpeg_end_file(FILE* stream);
+// The same as jpeg_decode_stream for the file at `path`, which it opens with
+// jpeg_begin_file and closes.
 uint8_t* jpeg_decode_file(const char* path);

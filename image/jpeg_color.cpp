@@ -4,6 +4,9 @@
 //   B = Y + ((cb * 907) >> 9), with cb = Cb - 128, cr = Cr - 128, each clamped to 0..255.
 #include "image/jpeg_color.h"
 
+#include <cstddef>
+#include <cstring>
+
 #if OMBREL_X86_VECTOR
 #include <immintrin.h>
 #endif
@@ -31,25 +34,73 @@ static constexpr ColourTables colour_tables = [] {
     return t;
 }();
 
-static inline void ycc_pixel(int32_t y, int32_t cb, int32_t cr, uint8_t* out)
+static inline void ycc_pixel(int32_t y, int32_t cb, int32_t cr, uint8_t* rgb)
 {
     const ColourTables& t = colour_tables;
     const uint8_t* clamp = t.clamp + 256;
-    out[0] = clamp[y + t.r_cr[cr]];
-    out[1] = clamp[y - t.g_cr[cr] - t.g_cb[cb]];
-    out[2] = clamp[y + t.b_cb[cb]];
+    rgb[0] = clamp[y + t.r_cr[cr]];
+    rgb[1] = clamp[y - t.g_cr[cr] - t.g_cb[cb]];
+    rgb[2] = clamp[y + t.b_cb[cb]];
 }
 
-void jpeg_ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+// One pixel of format F made from its R, G, B.
+template <JpegFormat F>
+static inline void pixel_put(const uint8_t* rgb, uint8_t* out)
 {
-    for (int32_t x = 0; x < count; ++x, out += 3)
-        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
+    if constexpr (F == JPEG_FORMAT_RGB) {
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+    } else if constexpr (F == JPEG_FORMAT_GREY) {
+        out[0] = static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3);
+    } else {
+        out[0] = rgb[2];
+        out[1] = rgb[1];
+        out[2] = rgb[0];
+        out[3] = 0xFF;
+    }
 }
 
-void jpeg_ycc_in_place(uint8_t* pixels, int32_t count)
+// Pixels `from` to count of a row, one at a time: the scalar routines, and the tails of
+// the vector ones.
+template <JpegFormat F>
+static inline void ycc_pixels(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t from, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i, pixels += 3)
-        ycc_pixel(pixels[0], pixels[1], pixels[2], pixels);
+    out += static_cast<size_t>(from) * jpeg_format_bytes[F];
+    for (int32_t x = from; x < count; ++x, out += jpeg_format_bytes[F]) {
+        uint8_t rgb[3];
+        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], rgb);
+        pixel_put<F>(rgb, out);
+    }
+}
+
+void jpeg_ycc_rgb_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_pixels<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, 0, count);
+}
+
+void jpeg_ycc_grey_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_pixels<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, 0, count);
+}
+
+void jpeg_ycc_screen_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_pixels<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, 0, count);
+}
+
+void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count)
+{
+    if (format == JPEG_FORMAT_GREY) {
+        std::memcpy(out, grey, static_cast<size_t>(count));
+        return;
+    }
+    const int32_t bytes = jpeg_format_bytes[format];
+    for (int32_t x = 0; x < count; ++x, out += bytes) {
+        out[0] = out[1] = out[2] = grey[x];
+        if (format == JPEG_FORMAT_SCREEN)
+            out[3] = 0xFF;
+    }
 }
 
 #if OMBREL_X86_VECTOR
@@ -69,6 +120,32 @@ __attribute__((target("sse2"))) static inline void ycc_8_sse2(__m128i y, __m128i
     *b = _mm_add_epi16(y, b_term);
 }
 
+// Sixteen chroma bytes for pixels x .. x + 15 of a row: read as they are, or eight
+// samples each repeated for two pixels.
+__attribute__((target("sse2"))) static inline __m128i chroma_16_sse2(const uint8_t* chroma, int shift, int32_t x)
+{
+    if (shift == 0)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + x));
+    const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chroma + (x >> 1)));
+    return _mm_unpacklo_epi8(half, half);
+}
+
+// Pixels x .. x + 15 of a row to sixteen bytes each of R, G and B, clamped by packus.
+__attribute__((target("sse2"))) static inline void ycc_16_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, int32_t x,
+                                                              __m128i* r, __m128i* g, __m128i* b)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i cb8 = chroma_16_sse2(cb, shift, x);
+    const __m128i cr8 = chroma_16_sse2(cr, shift, x);
+    __m128i r_low, g_low, b_low, r_high, g_high, b_high;
+    ycc_8_sse2(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), &r_low, &g_low, &b_low);
+    ycc_8_sse2(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), &r_high, &g_high, &b_high);
+    *r = _mm_packus_epi16(r_low, r_high);
+    *g = _mm_packus_epi16(g_low, g_high);
+    *b = _mm_packus_epi16(b_low, b_high);
+}
+
 // Four pixels R, G, B, 0 (one a 32-bit lane) to twelve bytes R, G, B, ...: each 64-bit
 // half packs its two pixels into six bytes and is stored eight bytes wide, so every
 // store writes two bytes past its pixels, which the next store or the row's tail
@@ -81,42 +158,76 @@ __attribute__((target("sse2"))) static inline void store_4_sse2(__m128i rgbx, ui
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
 }
 
-__attribute__((target("sse2"))) void jpeg_ycc_row_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
-                                                      int32_t count)
+// (R + G + B) / 3 of sixteen pixels: the sums (at most 765) in 16-bit lanes, and
+// (sum * 21846) >> 16, which exceeds sum / 3 by sum / 98304, below 0.008, so it rounds
+// down to the same whole number.
+__attribute__((target("sse2"))) static inline __m128i grey_16_sse2(__m128i r, __m128i g, __m128i b)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i third = _mm_set1_epi16(21846);
+    const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero)), _mm_unpacklo_epi8(b, zero));
+    const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero)), _mm_unpackhi_epi8(b, zero));
+    return _mm_packus_epi16(_mm_mulhi_epu16(low, third), _mm_mulhi_epu16(high, third));
+}
+
+// Sixteen pixels as B, G, R, 0xFF: 64 bytes.
+__attribute__((target("sse2"))) static inline void screen_16_sse2(__m128i r, __m128i g, __m128i b, uint8_t* out)
+{
+    const __m128i opaque = _mm_set1_epi8(-1);
+    const __m128i bg_low = _mm_unpacklo_epi8(b, g);
+    const __m128i bg_high = _mm_unpackhi_epi8(b, g);
+    const __m128i ra_low = _mm_unpacklo_epi8(r, opaque);
+    const __m128i ra_high = _mm_unpackhi_epi8(r, opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg_low, ra_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg_low, ra_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(bg_high, ra_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(bg_high, ra_high));
+}
+
+template <JpegFormat F>
+__attribute__((target("sse2"))) static inline void ycc_row_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
+                                                               int32_t count)
+{
+    // The RGB stores write two bytes past their pixels: with strictly fewer than count
+    // pixels per step those land on a pixel the tail writes afterwards, never past the row.
+    const int32_t spare = F == JPEG_FORMAT_RGB ? 1 : 0;
     int32_t x = 0;
-    // Strictly fewer than count: the last store's two extra bytes land on a pixel the
-    // tail writes afterwards, never past the row.
-    for (; x + 16 < count; x += 16, out += 48) {
-        const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
-        __m128i cb8, cr8;
-        if (shift == 0) {
-            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
-            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));
+    for (; x + 16 + spare <= count; x += 16) {
+        __m128i r, g, b;
+        ycc_16_sse2(y, cb, cr, shift, x, &r, &g, &b);
+        uint8_t* pixels = out + static_cast<size_t>(x) * jpeg_format_bytes[F];
+        if constexpr (F == JPEG_FORMAT_RGB) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i rg_low = _mm_unpacklo_epi8(r, g);
+            const __m128i rg_high = _mm_unpackhi_epi8(r, g);
+            const __m128i b0_low = _mm_unpacklo_epi8(b, zero);
+            const __m128i b0_high = _mm_unpackhi_epi8(b, zero);
+            store_4_sse2(_mm_unpacklo_epi16(rg_low, b0_low), pixels);
+            store_4_sse2(_mm_unpackhi_epi16(rg_low, b0_low), pixels + 12);
+            store_4_sse2(_mm_unpacklo_epi16(rg_high, b0_high), pixels + 24);
+            store_4_sse2(_mm_unpackhi_epi16(rg_high, b0_high), pixels + 36);
+        } else if constexpr (F == JPEG_FORMAT_GREY) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), grey_16_sse2(r, g, b));
         } else {
-            const __m128i cb_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + (x >> 1)));
-            const __m128i cr_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + (x >> 1)));
-            cb8 = _mm_unpacklo_epi8(cb_half, cb_half);
-            cr8 = _mm_unpacklo_epi8(cr_half, cr_half);
+            screen_16_sse2(r, g, b, pixels);
         }
-        __m128i r_low, g_low, b_low, r_high, g_high, b_high;
-        ycc_8_sse2(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), &r_low, &g_low, &b_low);
-        ycc_8_sse2(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), &r_high, &g_high, &b_high);
-        const __m128i r = _mm_packus_epi16(r_low, r_high);
-        const __m128i g = _mm_packus_epi16(g_low, g_high);
-        const __m128i b = _mm_packus_epi16(b_low, b_high);
-        const __m128i rg_low = _mm_unpacklo_epi8(r, g);
-        const __m128i rg_high = _mm_unpackhi_epi8(r, g);
-        const __m128i b0_low = _mm_unpacklo_epi8(b, zero);
-        const __m128i b0_high = _mm_unpackhi_epi8(b, zero);
-        store_4_sse2(_mm_unpacklo_epi16(rg_low, b0_low), out);
-        store_4_sse2(_mm_unpackhi_epi16(rg_low, b0_low), out + 12);
-        store_4_sse2(_mm_unpacklo_epi16(rg_high, b0_high), out + 24);
-        store_4_sse2(_mm_unpackhi_epi16(rg_high, b0_high), out + 36);
     }
-    for (; x < count; ++x, out += 3)
-        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
+    ycc_pixels<F>(y, cb, cr, shift, out, x, count);
+}
+
+void jpeg_ycc_rgb_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_sse2<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, count);
+}
+
+void jpeg_ycc_grey_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_sse2<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, count);
+}
+
+void jpeg_ycc_screen_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_sse2<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, count);
 }
 
 // pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
@@ -141,12 +252,15 @@ static constexpr InterleaveMasks interleave_masks = [] {
 //   (cr * 717) >> 9 = cr + ((cr * 205) >> 9)
 //   (cr * 365) >> 9 = cr + ((cr * -147) >> 9)
 //   (cb * 907) >> 9 = 2 cb + ((cb * -117) >> 9)
-// and cb * 176 fits as it is. packus clamps to 0..255.
-__attribute__((target("avx2"))) static inline void ycc_16_avx2(__m256i y, __m256i cb, __m256i cr, uint8_t* out)
+// and cb * 176 fits as it is. packus clamps to 0..255. Gives pixels x .. x + 15 of a
+// row as sixteen bytes each of R, G and B.
+__attribute__((target("avx2"))) static inline void ycc_16_avx2(const uint8_t* y_row, const uint8_t* cb_row, const uint8_t* cr_row, int shift,
+                                                              int32_t x, __m128i* r, __m128i* g, __m128i* b)
 {
+    const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y_row + x)));
     const __m256i bias = _mm256_set1_epi16(128);
-    cb = _mm256_sub_epi16(cb, bias);
-    cr = _mm256_sub_epi16(cr, bias);
+    const __m256i cb = _mm256_sub_epi16(_mm256_cvtepu8_epi16(chroma_16_sse2(cb_row, shift, x)), bias);
+    const __m256i cr = _mm256_sub_epi16(_mm256_cvtepu8_epi16(chroma_16_sse2(cr_row, shift, x)), bias);
     const __m256i r_term = _mm256_add_epi16(cr, _mm256_srai_epi16(_mm256_mullo_epi16(cr, _mm256_set1_epi16(205)), 9));
     const __m256i g_cr = _mm256_add_epi16(cr, _mm256_srai_epi16(_mm256_mullo_epi16(cr, _mm256_set1_epi16(-147)), 9));
     const __m256i g_cb = _mm256_srai_epi16(_mm256_mullo_epi16(cb, _mm256_set1_epi16(176)), 9);
@@ -154,40 +268,50 @@ __attribute__((target("avx2"))) static inline void ycc_16_avx2(__m256i y, __m256
     const __m256i r16 = _mm256_add_epi16(y, r_term);
     const __m256i g16 = _mm256_sub_epi16(_mm256_sub_epi16(y, g_cr), g_cb);
     const __m256i b16 = _mm256_add_epi16(y, b_term);
-    const __m128i channel[3] = {
-        _mm_packus_epi16(_mm256_castsi256_si128(r16), _mm256_extracti128_si256(r16, 1)),
-        _mm_packus_epi16(_mm256_castsi256_si128(g16), _mm256_extracti128_si256(g16, 1)),
-        _mm_packus_epi16(_mm256_castsi256_si128(b16), _mm256_extracti128_si256(b16, 1)),
-    };
-    for (int chunk = 0; chunk < 3; ++chunk) {
-        __m128i bytes = _mm_setzero_si128();
-        for (int c = 0; c < 3; ++c)
-            bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(channel[c], _mm_load_si128(reinterpret_cast<const __m128i*>(interleave_masks.mask[chunk][c]))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * chunk), bytes);
-    }
+    *r = _mm_packus_epi16(_mm256_castsi256_si128(r16), _mm256_extracti128_si256(r16, 1));
+    *g = _mm_packus_epi16(_mm256_castsi256_si128(g16), _mm256_extracti128_si256(g16, 1));
+    *b = _mm_packus_epi16(_mm256_castsi256_si128(b16), _mm256_extracti128_si256(b16, 1));
 }
 
-__attribute__((target("avx2"))) void jpeg_ycc_row_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
-                                                      int32_t count)
+template <JpegFormat F>
+__attribute__((target("avx2"))) static inline void ycc_row_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out,
+                                                               int32_t count)
 {
     int32_t x = 0;
-    for (; x + 16 <= count; x += 16, out += 48) {
-        const __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)));
-        __m128i cb8, cr8;
-        if (shift == 0) {
-            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
-            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));
+    for (; x + 16 <= count; x += 16) {
+        __m128i channel[3];
+        ycc_16_avx2(y, cb, cr, shift, x, &channel[0], &channel[1], &channel[2]);
+        uint8_t* pixels = out + static_cast<size_t>(x) * jpeg_format_bytes[F];
+        if constexpr (F == JPEG_FORMAT_RGB) {
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                __m128i bytes = _mm_setzero_si128();
+                for (int c = 0; c < 3; ++c)
+                    bytes = _mm_or_si128(bytes,
+                                         _mm_shuffle_epi8(channel[c], _mm_load_si128(reinterpret_cast<const __m128i*>(interleave_masks.mask[chunk][c]))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16 * chunk), bytes);
+            }
+        } else if constexpr (F == JPEG_FORMAT_GREY) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), grey_16_sse2(channel[0], channel[1], channel[2]));
         } else {
-            // Eight chroma samples, each repeated for two pixels.
-            const __m128i cb_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + (x >> 1)));
-            const __m128i cr_half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + (x >> 1)));
-            cb8 = _mm_unpacklo_epi8(cb_half, cb_half);
-            cr8 = _mm_unpacklo_epi8(cr_half, cr_half);
+            screen_16_sse2(channel[0], channel[1], channel[2], pixels);
         }
-        ycc_16_avx2(y16, _mm256_cvtepu8_epi16(cb8), _mm256_cvtepu8_epi16(cr8), out);
     }
-    for (; x < count; ++x, out += 3)
-        ycc_pixel(y[x], cb[x >> shift], cr[x >> shift], out);
+    ycc_pixels<F>(y, cb, cr, shift, out, x, count);
+}
+
+void jpeg_ycc_rgb_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_avx2<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, count);
+}
+
+void jpeg_ycc_grey_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_avx2<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, count);
+}
+
+void jpeg_ycc_screen_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    ycc_row_avx2<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, count);
 }
 
 #endif

@@ -37,22 +37,31 @@ static int64_t jpeg_data_bytes()
     return int64_t{end} - here + (g_jpeg.read_end - g_jpeg.read_pos);
 }
 
-// The decode block of the frame the headers gave, decoded; null with g_jpeg.error set.
-static uint8_t* jpeg_decode_frame()
+int jpeg_read_frame()
 {
+    if (!jpeg_read_headers())
+        return 0;
     if (!jpeg_data_holds(jpeg_scan_blocks(g_jpeg), jpeg_data_bytes())) {
         g_jpeg.error = JPEG_ERROR_SCAN_DATA;
-        return nullptr;
+        return 0;
     }
+    return 1;
+}
+
+JpegFormat jpeg_native_format(const JpegDecoder& frame) { return frame.component_count == 1 ? JPEG_FORMAT_GREY : JPEG_FORMAT_RGB; }
+
+// The decode block of the frame jpeg_read_frame gave, decoded; null with g_jpeg.error set.
+static uint8_t* jpeg_decode_frame()
+{
+    const JpegFormat format = jpeg_native_format(g_jpeg);
+    const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
     // Frames are at most 16384 x 16384, so three bytes a pixel fit 32 bits.
-    const uint32_t size = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(g_jpeg.height) * 3u;
-    g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, size, "jpeg data"));
+    g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
     if (!g_jpeg.pixels) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return nullptr;
     }
-    jpeg_decode_scan();
-    if (g_jpeg.error == JPEG_OK)
+    if (jpeg_decode_scan({.format = format, .pixels = g_jpeg.pixels, .pitch = pitch, .band = nullptr, .context = nullptr}))
         return g_jpeg.pixels;
     mem_free(g_jpeg.pixels);
     g_jpeg.pixels = nullptr;
@@ -63,7 +72,7 @@ uint8_t* jpeg_decode_stream(FILE* stream)
 {
     if (!jpeg_begin(stream))
         return nullptr;
-    uint8_t* pixels = jpeg_read_headers() ? jpeg_decode_frame() : nullptr;
+    uint8_t* pixels = jpeg_read_frame() ? jpeg_decode_frame() : nullptr;
     jpeg_end();
     return pixels;
 }
@@ -79,7 +88,7 @@ FILE* jpeg_open(const char* path, JpegError* error)
     return stream;
 }
 
-uint8_t* jpeg_decode_file(const char* path)
+FILE* jpeg_begin_file(const char* path)
 {
     JpegError error = JPEG_OK;
     FILE* stream = jpeg_open(path, &error);
@@ -88,8 +97,27 @@ uint8_t* jpeg_decode_file(const char* path)
         g_jpeg.error = error;
         return nullptr;
     }
-    uint8_t* pixels = jpeg_decode_stream(stream);
+    if (!jpeg_begin(stream)) {
+        std::fclose(stream);
+        g_jpeg.stream = nullptr;
+        return nullptr;
+    }
+    return stream;
+}
+
+void jpeg_end_file(FILE* stream)
+{
+    jpeg_end();
     std::fclose(stream);
     g_jpeg.stream = nullptr;
+}
+
+uint8_t* jpeg_decode_file(const char* path)
+{
+    FILE* stream = jpeg_begin_file(path);
+    if (!stream)
+        return nullptr;
+    uint8_t* pixels = jpeg_read_frame() ? jpeg_decode_frame() : nullptr;
+    jpeg_end_file(stream);
     return pixels;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/vector.h"
+#include "image/jpeg.h"
 
 enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
 
@@ -14,9 +15,10 @@ struct JpegKernels {
     // Dequantises, transforms and stores an 8 x 8 block as jpeg_idct_store_scalar does,
     // and leaves the block all zero.
     void (*idct_store)(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
-    // One row of Y, Cb, Cr planes to R, G, B as jpeg_ycc_row_scalar does; reads nothing
-    // past the row's samples and writes nothing past its count * 3 bytes.
-    void (*ycc_row)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+    // One row of Y, Cb, Cr planes to the pixels of each format (indexed by JpegFormat) as
+    // the scalar routines of jpeg_color.h do; reads nothing past the row's samples and
+    // writes nothing past its count pixels.
+    void (*ycc_row[JPEG_FORMAT_COUNT])(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
 };
 
 // The highest level this build holds and the processor runs; the decoder starts on it.

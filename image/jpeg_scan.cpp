@@ -1,7 +1,7 @@
 // The decoder's back half: the MCU walk over the one interleaved scan. Blocks are
 // decoded with lookahead Huffman tables, dequantised with the AAN scale folded in,
 // transformed into per-component planes one MCU row tall, and the row is then placed
-// into the decode block, upsampling subsampled components by repetition.
+// into the target in its format, upsampling subsampled components by repetition.
 //
 // Worked example, a 4:2:0 picture of 36 x 28 pixels: component 0 has factors 2 x 2, so
 // an MCU is 16 x 16 pixels, three MCUs a row (the third covers columns 32..47, of which
@@ -9,7 +9,6 @@
 // MCU holds four Y blocks (top left, top right, bottom left, bottom right), then one Cb
 // and one Cr block whose samples each cover 2 x 2 pixels. The Y plane is 48 x 16 bytes,
 // the Cb and Cr planes 24 x 8.
-#include <cstring>
 
 #include "core/mem.h"
 #include "image/jpeg.h"
@@ -51,6 +50,8 @@ struct ScanState {
     JpegKernels kernels;  // the picked table, taken once when the scan starts
     ScanComponent components[JPEG_MAX_COMPONENTS];
     int32_t block[65];  // natural order; entry 64 catches positions past 63
+    uint8_t* spread_cb;  // one picture row of chroma at full width, for factors the kernels do not take
+    uint8_t* spread_cr;
 };
 
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -124,53 +125,56 @@ static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* ou
     state.kernels.idct_store(block, scale, out, stride);
 }
 
-// Places `rows` lines of the planes at picture line `top`, converting three components
-// to R, G, B while the row is in cache.
-static void jpeg_place_rows(const ScanState& state, int32_t top, int32_t rows)
+// Places `rows` lines of the planes from `first` on, `pitch` bytes apart, converting
+// to the target's format while the row is in cache. Chroma whose factors across differ
+// or exceed 2 is spread to full rows first.
+static void jpeg_place_rows(const ScanState& state, JpegFormat format, uint8_t* first, ptrdiff_t pitch, int32_t rows)
 {
     const int32_t width = g_jpeg.width;
     const ScanComponent* c = state.components;
     if (g_jpeg.component_count == 1) {
         for (int32_t ly = 0; ly < rows; ++ly)
-            std::memcpy(g_jpeg.pixels + static_cast<size_t>(top + ly) * width, c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride,
-                        static_cast<size_t>(width));
+            jpeg_grey_row(c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride, format, first + ly * pitch, width);
         return;
     }
+    const auto convert = state.kernels.ycc_row[format];
+    const bool direct = c[1].fx == c[2].fx && c[1].fx <= 2;
     for (int32_t ly = 0; ly < rows; ++ly) {
-        uint8_t* out = g_jpeg.pixels + static_cast<size_t>(top + ly) * width * 3;
+        uint8_t* out = first + ly * pitch;
         const uint8_t* y = c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride;
         const uint8_t* cb = c[1].plane + static_cast<size_t>(ly / c[1].fy) * c[1].plane_stride;
         const uint8_t* cr = c[2].plane + static_cast<size_t>(ly / c[2].fy) * c[2].plane_stride;
-        // Horizontal factors 1 or 2 for both chroma components: sample x >> shift.
-        if (c[1].fx == c[2].fx && c[1].fx <= 2) {
-            state.kernels.ycc_row(y, cb, cr, c[1].fx - 1, out, width);
+        if (direct) {
+            convert(y, cb, cr, c[1].fx - 1, out, width);
             continue;
         }
         for (int32_t x = 0; x < width; ++x) {
-            out[3 * x] = y[x];
-            out[3 * x + 1] = cb[x / c[1].fx];
-            out[3 * x + 2] = cr[x / c[2].fx];
+            state.spread_cb[x] = cb[x / c[1].fx];
+            state.spread_cr[x] = cr[x / c[2].fx];
         }
-        jpeg_ycc_in_place(out, width);
+        convert(y, state.spread_cb, state.spread_cr, 0, out, width);
     }
 }
 
-void jpeg_decode_scan()
+int32_t jpeg_band_height(const JpegDecoder& frame) { return frame.component_count == 1 ? 8 : 8 * frame.components[0].v; }
+
+int jpeg_decode_scan(const JpegTarget& target)
 {
     const int count = g_jpeg.component_count;
     const JpegComponent* frame = g_jpeg.components;
     // A lone component is a non-interleaved scan (T.81 A.2.2): one block an MCU, whatever
     // its sampling factors say.
     const int32_t mcu_blocks_h = count == 1 ? 1 : frame[0].h;
-    const int32_t mcu_blocks_v = count == 1 ? 1 : frame[0].v;
     const int32_t mcu_width = 8 * mcu_blocks_h;
-    const int32_t mcu_height = 8 * mcu_blocks_v;
+    const int32_t mcu_height = jpeg_band_height(g_jpeg);
     const int32_t mcus_across = (g_jpeg.width + mcu_width - 1) / mcu_width;
 
-    // One block of tracked memory: the scan state, the eight lookups, then the planes.
-    // Frames are at most 16384 wide and factors at most 15, so this stays far below 2^32.
+    // One block of tracked memory: the scan state, the eight lookups, the two spread
+    // chroma rows, then the planes. Frames are at most 16384 wide and factors at most 15,
+    // so this stays far below 2^32.
     size_t plane_bytes[JPEG_MAX_COMPONENTS] = {};
-    size_t total = sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
+    const size_t spread_bytes = static_cast<size_t>(g_jpeg.width);
+    size_t total = sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup) + 2 * spread_bytes;
     for (int c = 0; c < count; ++c) {
         const int32_t blocks_h = count == 1 ? 1 : frame[c].h;
         const int32_t blocks_v = count == 1 ? 1 : frame[c].v;
@@ -180,14 +184,16 @@ void jpeg_decode_scan()
     auto* work = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(total), "jpeg scan"));
     if (!work) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
-        return;
+        return 0;
     }
     auto* state = reinterpret_cast<ScanState*>(work);
     auto* lookups = reinterpret_cast<JpegHuffmanLookup*>(work + sizeof(ScanState));
     mem_fill(state, sizeof(ScanState), 0);
     state->kernels = jpeg_kernels();
     bool built[8] = {};
-    uint8_t* plane = work + sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
+    state->spread_cb = work + sizeof(ScanState) + 8 * sizeof(JpegHuffmanLookup);
+    state->spread_cr = state->spread_cb + spread_bytes;
+    uint8_t* plane = state->spread_cr + spread_bytes;
     for (int c = 0; c < count; ++c) {
         ScanComponent& sc = state->components[c];
         const JpegComponent& component = frame[c];
@@ -213,6 +219,7 @@ void jpeg_decode_scan()
     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
     jpeg_bits_start(&state->bits);
     int32_t until_restart = 0;
+    int placed = 1;
     for (int32_t top = 0; top < g_jpeg.height; top += mcu_height) {
         for (int32_t mcu = 0; mcu < mcus_across; ++mcu) {
             // Each restart interval starts on a byte boundary with cleared predictions;
@@ -237,7 +244,13 @@ void jpeg_decode_scan()
             }
         }
         const int32_t rows = g_jpeg.height - top < mcu_height ? g_jpeg.height - top : mcu_height;
-        jpeg_place_rows(*state, top, rows);
+        uint8_t* first = target.band ? target.pixels : target.pixels + top * target.pitch;
+        jpeg_place_rows(*state, target.format, first, target.pitch, rows);
+        if (target.band && !target.band(target.context, top, rows)) {
+            placed = 0;
+            break;
+        }
     }
     mem_free(work);
+    return placed;
 }

@@ -1,32 +1,136 @@
 // `ombrel decode [--reference] IN.jpg OUT`: the decoder's output after colour conversion
-// as binary PPM (P6) for three components or PGM (P5) for one. --reference decodes with
-// the plain reference decoder instead, to cross-check a picture. Exit 1 with one line
-// naming the file and the reason when the file is refused or OUT cannot be written, 2
-// with a line naming the argument for bad arguments.
+// as binary PPM (P6) for three components or PGM (P5) for one. The engine's rows are
+// written as each band of them is decoded, so only one band is held; --reference decodes
+// the whole picture with the plain reference decoder instead, to cross-check a picture.
+// Exit 1 with one line naming the file and the reason when the file is refused or OUT
+// cannot be written (a partly written OUT that is a regular file is then removed), 2 with
+// a line naming the argument for bad arguments.
 #include <cstdio>
 #include <cstring>
 
+#include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
 #include "image/reference/jpeg_reference.h"
 #include "tools/commands.h"
 
-static int decode_write(const char* path, const uint8_t* pixels, const JpegDecoder& frame)
+// OUT, opened and given its header; null after a line saying why.
+static FILE* decode_open(const char* path, const JpegDecoder& frame)
 {
     FILE* out = std::fopen(path, "wb");
     if (!out) {
         std::fprintf(stderr, "ombrel decode: %s: cannot open for writing\n", path);
-        return 1;
+        return nullptr;
     }
-    const bool grey = frame.component_count == 1;
-    std::fprintf(out, "%s\n%d %d\n255\n", grey ? "P5" : "P6", frame.width, frame.height);
-    const size_t size = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * (grey ? 1 : 3);
-    const bool written = std::fwrite(pixels, 1, size, out) == size;
+    std::fprintf(out, "%s\n%d %d\n255\n", frame.component_count == 1 ? "P5" : "P6", frame.width, frame.height);
+    return out;
+}
+
+// Closes OUT; 0 when every byte reached it, else 1 after a line saying so and with a
+// regular OUT removed, so that no picture cut short is left behind.
+static int decode_close(FILE* out, const char* path, bool written)
+{
     if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "ombrel decode: %s: write failed\n", path);
+        file_remove(path);
         return 1;
     }
     return 0;
+}
+
+static size_t decode_row_bytes(const JpegDecoder& frame)
+{
+    return static_cast<size_t>(frame.width) * static_cast<size_t>(frame.component_count);
+}
+
+// The reference decoder's whole picture, written in one piece.
+static int decode_reference(const char* in_path, const char* out_path)
+{
+    JpegError error = JPEG_OK;
+    uint8_t* pixels = nullptr;
+    if (FILE* in = jpeg_open(in_path, &error)) {
+        pixels = jpeg_reference_decode_stream(in);
+        std::fclose(in);
+        error = g_jpeg_reference.error;
+    }
+    if (!pixels) {
+        std::fprintf(stderr, "ombrel decode: %s: %s\n", in_path, jpeg_error_text(error));
+        return 1;
+    }
+    const JpegDecoder& frame = g_jpeg_reference;
+    int status = 1;
+    if (FILE* out = decode_open(out_path, frame)) {
+        const size_t size = decode_row_bytes(frame) * static_cast<size_t>(frame.height);
+        status = decode_close(out, out_path, std::fwrite(pixels, 1, size, out) == size);
+    }
+    mem_free(pixels);
+    return status;
+}
+
+struct DecodeStream {
+    FILE* out;
+    const uint8_t* band;
+    size_t row_bytes;
+    bool write_failed;
+};
+
+// A band's rows, which lie one after another in the band buffer, to OUT.
+static int decode_band(void* context, int32_t, int32_t rows)
+{
+    auto* stream = static_cast<DecodeStream*>(context);
+    const size_t size = stream->row_bytes * static_cast<size_t>(rows);
+    stream->write_failed = std::fwrite(stream->band, 1, size, stream->out) != size;
+    return !stream->write_failed;
+}
+
+// The engine's scan with its rows streamed to OUT, which is opened only once the headers
+// are read and the band buffer is allocated, so that a refused file leaves no OUT.
+static int decode_streamed(const char* out_path)
+{
+    const size_t row_bytes = decode_row_bytes(g_jpeg);
+    // At most 16384 pixels of three bytes by 8 x 15 rows: far below 2^32.
+    auto* band = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(row_bytes * jpeg_band_height(g_jpeg)), "decode band"));
+    if (!band) {
+        g_jpeg.error = JPEG_ERROR_MEMORY;
+        return -1;
+    }
+    int status = 1;
+    if (FILE* out = decode_open(out_path, g_jpeg)) {
+        DecodeStream stream{out, band, row_bytes, false};
+        const JpegTarget target{.format = jpeg_native_format(g_jpeg),
+                                .pixels = band,
+                                .pitch = static_cast<ptrdiff_t>(row_bytes),
+                                .band = decode_band,
+                                .context = &stream};
+        const bool placed = jpeg_decode_scan(target) == 1;
+        if (!placed && !stream.write_failed) {
+            // The scan's own memory ran out: the reason is the input's.
+            std::fclose(out);
+            file_remove(out_path);
+            status = -1;
+        } else {
+            status = decode_close(out, out_path, placed);
+        }
+    }
+    mem_free(band);
+    return status;
+}
+
+// The engine's decode of IN to OUT; a refusal of IN (also a decode that runs out of
+// memory) is reported with IN's name and reason.
+static int decode_engine(const char* in_path, const char* out_path)
+{
+    int status = -1;
+    if (FILE* in = jpeg_begin_file(in_path)) {
+        if (jpeg_read_frame())
+            status = decode_streamed(out_path);
+        jpeg_end_file(in);
+    }
+    if (status < 0) {
+        std::fprintf(stderr, "ombrel decode: %s: %s\n", in_path, jpeg_error_text(g_jpeg.error));
+        return 1;
+    }
+    return status;
 }
 
 // A usage error: a line saying what is wrong and naming the argument (when there is
@@ -57,26 +161,5 @@ int tool_decode(int argc, char** argv)
         return decode_usage("missing IN.jpg and OUT");
     if (argc == 1)
         return decode_usage("missing OUT after", argv[0]);
-    const char* in_path = argv[0];
-    uint8_t* pixels = nullptr;
-    const JpegDecoder* frame = &g_jpeg;
-    if (reference) {
-        frame = &g_jpeg_reference;
-        JpegError error = JPEG_OK;
-        if (FILE* in = jpeg_open(in_path, &error)) {
-            pixels = jpeg_reference_decode_stream(in);
-            std::fclose(in);
-        } else {
-            g_jpeg_reference.error = error;
-        }
-    } else {
-        pixels = jpeg_decode_file(in_path);
-    }
-    if (!pixels) {
-        std::fprintf(stderr, "ombrel decode: %s: %s\n", in_path, jpeg_error_text(frame->error));
-        return 1;
-    }
-    const int status = decode_write(argv[1], pixels, *frame);
-    mem_free(pixels);
-    return status;
+    return reference ? decode_reference(argv[0], argv[1]) : decode_engine(argv[0], argv[1]);
 }

@@ -1,7 +1,9 @@
 // libFuzzer target for the JPEG decoder: every input runs through the engine's decoder at
 // each vector level and through the reference decoder, which must agree on refusing or
-// on every byte. Frames over a quarter megapixel are decoded only when the input is small
-// enough to make that quick, so that time goes to variety rather than size.
+// on every byte: the decode block, and each output format placed band by band against
+// the reference's block converted pixel by pixel. Frames over a quarter megapixel are
+// decoded only when the input is small enough to make that quick, so that time goes to
+// variety rather than size.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,36 @@ static size_t fuzz_output_size(const JpegDecoder& state)
     return static_cast<size_t>(state.width) * state.height * state.component_count;
 }
 
+struct FuzzBands {
+    uint8_t* picture;
+    const uint8_t* band;
+    size_t row_bytes;
+};
+
+static int fuzz_band(void* context, int32_t top, int32_t rows)
+{
+    auto* bands = static_cast<FuzzBands*>(context);
+    std::memcpy(bands->picture + static_cast<size_t>(top) * bands->row_bytes, bands->band, static_cast<size_t>(rows) * bands->row_bytes);
+    return 1;
+}
+
+// The engine's decode of the stream in `format`, band by band, against the reference's
+// block in that format; any difference traps. `picture` and `band` are the size of the
+// picture and of a band in the widest format.
+static void fuzz_compare_format(FILE* stream, JpegFormat format, const uint8_t* expected, uint8_t* picture, uint8_t* band)
+{
+    std::rewind(stream);
+    if (!jpeg_begin(stream) || !jpeg_read_frame())
+        __builtin_trap();
+    FuzzBands bands{picture, band, static_cast<size_t>(g_jpeg.width) * jpeg_format_bytes[format]};
+    const JpegTarget target{.format = format, .pixels = band, .pitch = static_cast<ptrdiff_t>(bands.row_bytes), .band = fuzz_band, .context = &bands};
+    if (jpeg_decode_scan(target) != 1)
+        __builtin_trap();
+    jpeg_end();
+    if (std::memcmp(picture, expected, bands.row_bytes * static_cast<size_t>(g_jpeg.height)) != 0)
+        __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -45,6 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::rewind(stream);
     uint8_t* reference = jpeg_reference_decode_stream(stream);
     const JpegDecoder expected = g_jpeg_reference;
+    // The reference's block in each format, and room for the engine's.
+    uint8_t* converted[JPEG_FORMAT_COUNT] = {};
+    uint8_t* picture = nullptr;
+    uint8_t* band = nullptr;
+    if (reference) {
+        const size_t pixels = static_cast<size_t>(expected.width) * expected.height;
+        for (int format = 0; format < JPEG_FORMAT_COUNT; ++format) {
+            converted[format] = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, static_cast<uint32_t>(pixels * jpeg_format_bytes[format]), "fuzz"));
+            jpeg_reference_convert(reference, expected, static_cast<JpegFormat>(format), converted[format]);
+        }
+        picture = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, static_cast<uint32_t>(pixels * 4), "fuzz"));
+        band = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, static_cast<uint32_t>(expected.width * 4 * jpeg_band_height(expected)), "fuzz"));
+    }
     const JpegSimd best = jpeg_simd_best();
     for (int level = JPEG_SIMD_SCALAR; level <= best; ++level) {
         jpeg_select_kernels(static_cast<JpegSimd>(level));
@@ -59,11 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (std::memcmp(pixels, reference, fuzz_output_size(expected)) != 0)
                 __builtin_trap();
             mem_free(pixels);
+            for (int format = 0; format < JPEG_FORMAT_COUNT; ++format)
+                fuzz_compare_format(stream, static_cast<JpegFormat>(format), converted[format], picture, band);
         }
     }
     jpeg_select_kernels(best);
-    if (reference)
+    if (reference) {
+        for (uint8_t* block : converted)
+            mem_free(block);
+        mem_free(picture);
+        mem_free(band);
         mem_free(reference);
+    }
     std::fclose(stream);
     return 0;
 }

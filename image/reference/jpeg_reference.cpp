@@ -489,3 +489,24 @@ uint8_t* jpeg_reference_decode_stream(FILE* stream)
         jpeg_reference_ycc_to_rgb();
     return ref.pixels;
 }
+
+void jpeg_reference_convert(const uint8_t* block, const JpegDecoder& frame, JpegFormat format, uint8_t* out)
+{
+    const int64_t count = static_cast<int64_t>(frame.width) * frame.height;
+    for (int64_t i = 0; i < count; ++i) {
+        uint8_t rgb[3];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = frame.component_count == 1 ? block[i] : block[3 * i + c];
+        if (format == JPEG_FORMAT_GREY) {
+            out[i] = static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3);
+        } else if (format == JPEG_FORMAT_SCREEN) {
+            out[4 * i] = rgb[2];
+            out[4 * i + 1] = rgb[1];
+            out[4 * i + 2] = rgb[0];
+            out[4 * i + 3] = 0xFF;
+        } else {
+            for (int c = 0; c < 3; ++c)
+                out[3 * i + c] = rgb[c];
+        }
+    }
+}

@@ -29,3 +29,8 @@ int32_t jpeg_reference_receive_extend(int size);
 // width * height * 3 bytes, colour converted) or null with g_jpeg_reference.error set,
 // also for a frame its scan data cannot hold (JPEG_BLOCKS_PER_DATA_BYTE).
 uint8_t* jpeg_reference_decode_stream(FILE* stream);
+// A decode block of jpeg_reference_decode_stream for `frame` (R, G, B, or grey for one
+// component) in `format`, pixel by pixel: a grey file spread to R = G = B, a colour one
+// to (R + G + B) / 3 for JPEG_FORMAT_GREY; B, G, R, 0xFF for JPEG_FORMAT_SCREEN. `out`
+// holds width * height * jpeg_format_bytes[format] bytes.
+void jpeg_reference_convert(const uint8_t* block, const JpegDecoder& frame, JpegFormat format, uint8_t* out);

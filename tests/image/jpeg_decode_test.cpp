@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "core/mem.h"
 #include "image/jpeg.h"
 #include "image/jpeg_kernels.h"
 #include "jpeg_fixtures.h"
@@ -116,6 +117,25 @@ TEST_P(PictureTest, ReferenceBytesAtEveryLevel)
         ASSERT_TRUE(engine.ok) << jpeg_error_text(engine.error);
         EXPECT_TRUE(engine == reference);
     });
+}
+
+// Every format, placed in a caller's buffer with gaps after the rows or band by band,
+// gives the reference decoder's bytes converted pixel by pixel, at every level.
+TEST_P(PictureTest, EveryFormatAndPlacementGivesTheConvertedReference)
+{
+    const std::string file = fixture_jpeg(GetParam().options);
+    SimdLevels levels;
+    for (const JpegFormat format : {JPEG_FORMAT_RGB, JPEG_FORMAT_GREY, JPEG_FORMAT_SCREEN}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const Decoded reference = decode_reference_in(file, format);
+        ASSERT_TRUE(reference.ok);
+        ASSERT_EQ(reference.pixels.size(), static_cast<size_t>(reference.width) * reference.height * jpeg_format_bytes[format]);
+        levels.each([&] {
+            EXPECT_TRUE(decode_engine_in(file, format, false) == reference) << "whole picture";
+            EXPECT_TRUE(decode_engine_in(file, format, false, 13) == reference) << "rows 13 bytes apart";
+            EXPECT_TRUE(decode_engine_in(file, format, true, 5) == reference) << "bands";
+        });
+    }
 }
 
 // Our transform is not libjpeg-turbo's, but a wrong step (a swapped table, a misplaced
@@ -241,6 +261,7 @@ TEST(Damaged, EveryTruncationAgreesWithTheReference)
             const Decoded engine = decode_engine(cut);
             const Decoded reference = decode_reference(cut);
             ASSERT_TRUE(engine == reference) << "cut at " << length;
+            ASSERT_TRUE(decode_engine_in(cut, JPEG_FORMAT_SCREEN, true) == decode_reference_in(cut, JPEG_FORMAT_SCREEN)) << "cut at " << length;
             if (length < scan_data_start(file)) {
                 EXPECT_FALSE(engine.ok) << "cut at " << length;
             }
@@ -375,6 +396,41 @@ TEST(ScanData, FrameTheDataCannotHoldIsRefused)
     EXPECT_EQ(flat_grey_picture(16384, 16384, 145).size(), 285u);
 }
 
+// A band call that gives 0 ends the decode there: no further band, a result of 0 with
+// no error, and nothing kept.
+TEST(Bands, AStopFromTheBandCallEndsTheDecode)
+{
+    const std::string file = fixture_jpeg(with(40, 50, 80, 2, 2));
+    struct Stop {
+        int calls;
+        int stop_at;
+    };
+    for (const int stop_at : {1, 2, 4}) {
+        FILE* stream = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
+        ASSERT_TRUE(jpeg_begin(stream));
+        ASSERT_TRUE(jpeg_read_frame());
+        ASSERT_EQ(jpeg_band_height(g_jpeg), 16);
+        std::vector<uint8_t> band(16 * 40 * 4);
+        Stop stop{0, stop_at};
+        const JpegTarget target{.format = JPEG_FORMAT_SCREEN,
+                                .pixels = band.data(),
+                                .pitch = 40 * 4,
+                                .band = [](void* context, int32_t, int32_t) {
+                                    auto* s = static_cast<Stop*>(context);
+                                    return ++s->calls == s->stop_at ? 0 : 1;
+                                },
+                                .context = &stop};
+        const int placed = jpeg_decode_scan(target);
+        jpeg_end();
+        std::fclose(stream);
+        // 50 rows are four bands of 16: a stop at the last one still reports the stop.
+        EXPECT_EQ(placed, 0) << "stop at " << stop_at;
+        EXPECT_EQ(g_jpeg.error, JPEG_OK);
+        EXPECT_EQ(stop.calls, stop_at);
+    }
+    EXPECT_EQ(mem_dynamic_head(), nullptr);
+}
+
 // Only a regular file is decoded, and the reason names what stood in its place.
 TEST(DecodeFile, RefusesWhatIsNoRegularFile)
 {
@@ -410,6 +466,10 @@ TEST(Regressions, FuzzFindingsAgreeWithTheReference)
         const Decoded reference = decode_reference(file);
         SimdLevels levels;
         levels.each([&] { EXPECT_TRUE(decode_engine(file) == reference); });
+        for (const JpegFormat format : {JPEG_FORMAT_GREY, JPEG_FORMAT_SCREEN}) {
+            const Decoded converted = decode_reference_in(file, format);
+            levels.each([&] { EXPECT_TRUE(decode_engine_in(file, format, true) == converted) << "format " << format; });
+        }
         ++files;
     }
     EXPECT_GT(files, 0);

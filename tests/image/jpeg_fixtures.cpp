@@ -1,11 +1,14 @@
 #include "jpeg_fixtures.h"
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "core/mem.h"
 #include "image/reference/jpeg_reference.h"
@@ -81,6 +84,92 @@ Decoded decode_reference(const std::string& bytes)
     uint8_t* pixels = jpeg_reference_decode_stream(stream);
     std::fclose(stream);
     return decoded_from(pixels, g_jpeg_reference);
+}
+
+namespace {
+
+struct BandCopy {
+    Decoded* result;
+    const uint8_t* band;
+    size_t pitch;
+    int32_t next_top;
+};
+
+int band_copy(void* context, int32_t top, int32_t rows)
+{
+    auto* copy = static_cast<BandCopy*>(context);
+    EXPECT_EQ(top, copy->next_top) << "bands out of order";
+    EXPECT_GT(rows, 0);
+    EXPECT_LE(rows, jpeg_band_height(g_jpeg));
+    EXPECT_LE(top + rows, copy->result->height);
+    const size_t row_bytes = copy->result->pixels.size() / static_cast<size_t>(copy->result->height);
+    for (int32_t ly = 0; ly < rows && top + ly < copy->result->height; ++ly)
+        std::memcpy(copy->result->pixels.data() + static_cast<size_t>(top + ly) * row_bytes, copy->band + ly * copy->pitch, row_bytes);
+    copy->next_top = top + rows;
+    return 1;
+}
+
+}  // namespace
+
+Decoded decode_engine_in(const std::string& bytes, JpegFormat format, bool bands, size_t gap)
+{
+    constexpr uint8_t guard = 0xA5;
+    Decoded result;
+    FILE* stream = open_bytes(bytes);
+    if (!jpeg_begin(stream) || !jpeg_read_frame()) {
+        jpeg_end();
+        std::fclose(stream);
+        result.error = g_jpeg.error;
+        return result;
+    }
+    result.width = g_jpeg.width;
+    result.height = g_jpeg.height;
+    result.components = jpeg_format_bytes[format];
+    const size_t row_bytes = static_cast<size_t>(result.width) * result.components;
+    const size_t pitch = row_bytes + gap;
+    result.pixels.resize(row_bytes * result.height);
+    std::vector<uint8_t> buffer(pitch * (bands ? jpeg_band_height(g_jpeg) : result.height), guard);
+    BandCopy copy{&result, buffer.data(), pitch, 0};
+    const JpegTarget target{.format = format,
+                            .pixels = buffer.data(),
+                            .pitch = static_cast<ptrdiff_t>(pitch),
+                            .band = bands ? band_copy : nullptr,
+                            .context = &copy};
+    result.ok = jpeg_decode_scan(target) == 1;
+    result.error = g_jpeg.error;
+    jpeg_end();
+    std::fclose(stream);
+    if (bands) {
+        if (result.ok) {
+            EXPECT_EQ(copy.next_top, result.height) << "the bands do not end at the last row";
+        }
+    } else {
+        for (int32_t row = 0; row < result.height; ++row)
+            std::memcpy(result.pixels.data() + row * row_bytes, buffer.data() + row * pitch, row_bytes);
+    }
+    for (size_t row = 0; row < buffer.size() / pitch; ++row)
+        for (size_t i = row_bytes; i < pitch; ++i)
+            if (buffer[row * pitch + i] != guard) {
+                ADD_FAILURE() << "written into the gap after row " << row;
+                return result;
+            }
+    return result;
+}
+
+Decoded decode_reference_in(const std::string& bytes, JpegFormat format)
+{
+    Decoded result = decode_reference(bytes);
+    if (!result.ok)
+        return result;
+    JpegDecoder frame{};
+    frame.width = result.width;
+    frame.height = result.height;
+    frame.component_count = result.components;
+    std::vector<uint8_t> converted(static_cast<size_t>(result.width) * result.height * jpeg_format_bytes[format]);
+    jpeg_reference_convert(result.pixels.data(), frame, format, converted.data());
+    result.pixels = std::move(converted);
+    result.components = jpeg_format_bytes[format];
+    return result;
 }
 
 Decoded decode_libjpeg(const std::string& bytes)

@@ -34,6 +34,14 @@ struct Decoded {
 
 Decoded decode_engine(const std::string& bytes);
 Decoded decode_reference(const std::string& bytes);
+// The engine's decode of the same bytes in `format` into a buffer of the caller's, the
+// steps one by one: the whole picture with `gap` spare bytes after each row, or, with
+// `bands`, band by band through a buffer of one band whose rows are copied out at each
+// band call. components is the format's bytes a pixel. A byte written into a gap, or
+// band calls that do not cover the picture in order, fail the running test.
+Decoded decode_engine_in(const std::string& bytes, JpegFormat format, bool bands, size_t gap = 0);
+// The reference decoder's bytes turned into `format` by jpeg_reference_convert.
+Decoded decode_reference_in(const std::string& bytes, JpegFormat format);
 // libjpeg-turbo with the plain options closest to ours (accurate integer transform, no
 // fancy upsampling), for plausibility checks only: its transform is not ours.
 Decoded decode_libjpeg(const std::string& bytes);

@@ -402,18 +402,33 @@ TEST(Colour, KnownConversions)
 
 // One row through the kernel table of a vector level into a buffer with guard bytes
 // after the row: the row's bytes, or a failure when anything past them was written.
-std::vector<uint8_t> row_at(int level, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, int32_t length)
+std::vector<uint8_t> row_at(int level, JpegFormat format, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, int32_t length)
 {
-    std::vector<uint8_t> out(3 * static_cast<size_t>(length) + 16, 0xA5);
-    jpeg_kernels_for(static_cast<JpegSimd>(level)).ycc_row(y, cb, cr, shift, out.data(), length);
-    for (size_t i = 3 * static_cast<size_t>(length); i < out.size(); ++i)
-        EXPECT_EQ(out[i], 0xA5) << "written past the row at level " << level;
-    out.resize(3 * static_cast<size_t>(length));
+    const size_t bytes = static_cast<size_t>(jpeg_format_bytes[format]) * static_cast<size_t>(length);
+    std::vector<uint8_t> out(bytes + 16, 0xA5);
+    jpeg_kernels_for(static_cast<JpegSimd>(level)).ycc_row[format](y, cb, cr, shift, out.data(), length);
+    for (size_t i = bytes; i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0xA5) << "written past the row at level " << level << ", format " << format;
+    out.resize(bytes);
     return out;
 }
 
-// All 2^24 inputs through every path: rows with and without the doubled chroma, lengths
-// that leave every tail, and the in-place form.
+// R, G, B pixels in `format`, as the reference turns a decode block.
+std::vector<uint8_t> rgb_as(const std::vector<uint8_t>& rgb, JpegFormat format)
+{
+    JpegDecoder frame{};
+    frame.width = static_cast<int32_t>(rgb.size() / 3);
+    frame.height = 1;
+    frame.component_count = 3;
+    std::vector<uint8_t> out(rgb.size() / 3 * jpeg_format_bytes[format]);
+    jpeg_reference_convert(rgb.data(), frame, format, out.data());
+    return out;
+}
+
+constexpr JpegFormat all_formats[] = {JPEG_FORMAT_RGB, JPEG_FORMAT_GREY, JPEG_FORMAT_SCREEN};
+
+// All 2^24 inputs through every path and every format: rows with and without the doubled
+// chroma, and lengths that leave every tail.
 TEST(Colour, EveryInputThroughEveryPath)
 {
     const int32_t count = 1 << 16;
@@ -436,12 +451,12 @@ TEST(Colour, EveryInputThroughEveryPath)
         jpeg_reference_ycc_to_rgb();
         const int32_t length = count - (y_value % 17);
         reference.resize(3 * static_cast<size_t>(length));
-        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
-            ASSERT_EQ(row_at(level, y.data(), cb.data(), cr.data(), 0, length), reference) << "level " << level << ", " << y_value;
-        std::vector<uint8_t> in_place = interleaved;
-        jpeg_ycc_in_place(in_place.data(), length);
-        in_place.resize(reference.size());
-        ASSERT_EQ(in_place, reference) << y_value;
+        for (const JpegFormat format : all_formats) {
+            const std::vector<uint8_t> expected = rgb_as(reference, format);
+            for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+                ASSERT_EQ(row_at(level, format, y.data(), cb.data(), cr.data(), 0, length), expected)
+                    << "level " << level << ", format " << format << ", " << y_value;
+        }
     }
     // Doubled chroma: pixel x takes chroma x / 2.
     std::mt19937 random(8);
@@ -459,8 +474,34 @@ TEST(Colour, EveryInputThroughEveryPath)
             pixels[3 * x + 1] = static_cast<uint8_t>(rgb.g);
             pixels[3 * x + 2] = static_cast<uint8_t>(rgb.b);
         }
-        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
-            ASSERT_EQ(row_at(level, y.data(), half_cb.data(), half_cr.data(), 1, length), pixels) << "level " << level;
+        for (const JpegFormat format : all_formats) {
+            const std::vector<uint8_t> expected = rgb_as(pixels, format);
+            for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+                ASSERT_EQ(row_at(level, format, y.data(), half_cb.data(), half_cr.data(), 1, length), expected)
+                    << "level " << level << ", format " << format;
+        }
+    }
+}
+
+// A grey row in every format: the byte itself, R = G = B, or B = G = R and 0xFF, and
+// nothing written past the row.
+TEST(Colour, GreyRowsInEveryFormat)
+{
+    std::vector<uint8_t> grey(300);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<uint8_t>(i * 7 + 3);
+    JpegDecoder frame{};
+    frame.width = static_cast<int32_t>(grey.size());
+    frame.height = 1;
+    frame.component_count = 1;
+    for (const JpegFormat format : all_formats) {
+        const size_t bytes = grey.size() * jpeg_format_bytes[format];
+        std::vector<uint8_t> expected(bytes), out(bytes + 8, 0xA5);
+        jpeg_reference_convert(grey.data(), frame, format, expected.data());
+        jpeg_grey_row(grey.data(), format, out.data(), frame.width);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + bytes, out.end()), std::vector<uint8_t>(8, 0xA5)) << "format " << format;
+        out.resize(bytes);
+        EXPECT_EQ(out, expected) << "format " << format;
     }
 }
 
@@ -470,10 +511,10 @@ TEST(Colour, EveryInputThroughEveryPath)
 TEST(Kernels, EachLevelTakesItsOwnKernels)
 {
     const JpegKernels own[] = {
-        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, jpeg_ycc_row_scalar},
+        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, {jpeg_ycc_rgb_scalar, jpeg_ycc_grey_scalar, jpeg_ycc_screen_scalar}},
 #if OMBREL_X86_VECTOR
-        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, jpeg_ycc_row_sse2},
-        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, jpeg_ycc_row_avx2},
+        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, {jpeg_ycc_rgb_sse2, jpeg_ycc_grey_sse2, jpeg_ycc_screen_sse2}},
+        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, {jpeg_ycc_rgb_avx2, jpeg_ycc_grey_avx2, jpeg_ycc_screen_avx2}},
 #endif
     };
     const JpegSimd best = jpeg_simd_best();
@@ -486,7 +527,8 @@ TEST(Kernels, EachLevelTakesItsOwnKernels)
         EXPECT_EQ(&table, &jpeg_kernels_for(level)) << "level " << level;
         EXPECT_EQ(table.level, taken) << "level " << level;
         EXPECT_EQ(table.idct_store, own[taken].idct_store) << "level " << level;
-        EXPECT_EQ(table.ycc_row, own[taken].ycc_row) << "level " << level;
+        for (const JpegFormat format : all_formats)
+            EXPECT_EQ(table.ycc_row[format], own[taken].ycc_row[format]) << "level " << level << ", format " << format;
     }
     jpeg_select_kernels(saved);
 }

@@ -82,6 +82,57 @@ TEST(ToolDecode, RefusalsNameTheFileAndTheReason)
     EXPECT_EQ(read_file("err.txt"), "ombrel decode: no/such/dir/out.ppm: cannot open for writing\n");
 }
 
+// The rows are written band by band as they are decoded: a file cut inside its scan
+// data still gives the engine's bytes when the data can hold the frame, and is refused
+// before OUT exists when it cannot.
+TEST(ToolDecode, CutFilesStreamOrAreRefusedBeforeAnyOutput)
+{
+    TempWorkDir dir;
+    FixtureOptions o = options(false);
+    o.width = 160;
+    o.height = 120;
+    const std::string file = fixture_jpeg(o);
+    for (const size_t length : {file.size() / 2, file.size() * 9 / 10}) {
+        const std::string cut = file.substr(0, length);
+        write_file("cut.jpg", cut);
+        const Decoded decoded = decode_engine(cut);
+        ASSERT_TRUE(decoded.ok) << length;
+        ASSERT_EQ(run("decode cut.jpg out.ppm"), 0) << read_file("err.txt");
+        EXPECT_EQ(read_file("out.ppm"), "P6\n160 120\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end())) << length;
+    }
+    std::filesystem::remove("out.ppm");
+    // Four blocks a byte at most: 80 MCUs of six blocks need 120 bytes of scan data.
+    const size_t header_end = file.find("\xFF\xDA") + 14;
+    write_file("short.jpg", file.substr(0, header_end + 100));
+    for (const char* flag : {"", "--reference "}) {
+        EXPECT_EQ(run(std::string("decode ") + flag + "short.jpg out.ppm"), 1);
+        EXPECT_EQ(read_file("err.txt"), "ombrel decode: short.jpg: scan data too short for the frame size\n");
+        EXPECT_FALSE(std::filesystem::exists("out.ppm"));
+    }
+}
+
+// OUT that stops taking bytes part way (a file size limit, with its signal ignored so that
+// the write fails instead): exit 1 naming OUT, and the part written is removed.
+TEST(ToolDecode, WriteFailureMidStreamRemovesThePartWritten)
+{
+    TempWorkDir dir;
+    FixtureOptions o = options(false);
+    o.width = 200;
+    o.height = 160;
+    write_file("in.jpg", fixture_jpeg(o));
+    for (const char* flag : {"", "--reference "}) {
+        // 40 blocks of 512 bytes: two of the ten bands of 16 rows (9600 bytes each) fit.
+        const std::string command = "trap '' XFSZ; ulimit -f 40; " + std::string(OMBREL_TOOL_PATH) + " decode " + flag + "in.jpg out.ppm 2> err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << flag;
+        EXPECT_EQ(read_file("err.txt"), "ombrel decode: out.ppm: write failed\n") << flag;
+        EXPECT_FALSE(std::filesystem::exists("out.ppm")) << flag;
+    }
+    ASSERT_EQ(run("decode in.jpg out.ppm"), 0) << read_file("err.txt");
+    EXPECT_EQ(std::filesystem::file_size("out.ppm"), 15u + 200u * 160u * 3u);
+}
+
 TEST(ToolDecode, UsageErrors)
 {
     TempWorkDir dir;
