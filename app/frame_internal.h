@@ -23,6 +23,14 @@ constexpr float ONE_THIRD = 0.33333334f;
 constexpr int64_t FRAME_MAX_PIXELS = int64_t(1) << 28;
 constexpr int32_t FRAME_MAX_WIDTH = 32767;
 
+// Height maps of more than this many bytes (one a pixel) are written with streaming
+// stores on the vector path, smaller ones with plain stores. A smaller map stays in the
+// caches with the screen and the background, and streaming it out to memory cost more
+// than it saved: water frames measured here at 640 x 300 took 0.15 ms with plain stores
+// against 0.29 ms streamed, at 1920 x 1080 1.64 ms against 1.84 ms, at 2560 x 1440 the
+// same with both, at 3840 x 2160 9.46 ms plain against 9.29 ms streamed.
+constexpr int64_t FRAME_STREAM_MAP_BYTES = int64_t(4) << 20;
+
 // The screen and pictures as one frame sees them. A picture that is missing or does
 // not have the size its role needs is null here: its layer is left out.
 struct FrameView {

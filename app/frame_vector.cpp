@@ -158,11 +158,11 @@ FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* sourc
     }
 }
 
-// Height-map row from its period. Nothing reads the map during the frame, so the
-// 32-byte-aligned middle of the row goes out in streaming stores that leave the caches
-// to the background and the screen; the ends take plain stores. The frame ends with a
-// store fence, after which the map reads as usual.
-FRAME_AVX2 static void frame_height_repeat_vector(const uint8_t* period, uint8_t* row, int32_t width)
+// Height-map row from its period, for maps above FRAME_STREAM_MAP_BYTES. Nothing reads
+// the map during the frame, so the 32-byte-aligned middle of the row goes out in
+// streaming stores that leave the caches to the background and the screen; the ends take
+// plain stores. The frame ends with a store fence, after which the map reads as usual.
+FRAME_AVX2 static void frame_height_stream(const uint8_t* period, uint8_t* row, int32_t width)
 {
     alignas(32) uint8_t twice[2 * WATER_SIZE];
     std::memcpy(twice, period, WATER_SIZE);
@@ -205,10 +205,13 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const int32_t height = view.height;
     const int32_t pixels = width * height;
     alignas(32) uint8_t periods[3][WATER_SIZE];
+    const bool stream = int64_t(width) * height > FRAME_STREAM_MAP_BYTES;
     const auto build = [&](int32_t y) {
         if (y < height) {
             frame_height_period(view, phases, y, periods[y % 3]);
-            frame_height_repeat_vector(periods[y % 3], view.height_map + int64_t(y) * width, width);
+            uint8_t* map_row = view.height_map + int64_t(y) * width;
+            stream ? frame_height_stream(periods[y % 3], map_row, width)
+                   : frame_height_repeat(periods[y % 3], map_row, width);
         }
     };
     RefractTable table;
@@ -242,7 +245,8 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
                 frame_blend_run(out, page, width);
         }
     }
-    _mm_sfence();
+    if (stream)
+        _mm_sfence();
 }
 
 FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)

@@ -1,5 +1,7 @@
 #include "device/device.h"
 
+#include <cstring>
+
 #include "core/log.h"
 #include "core/mem.h"
 #include "device/screen.h"
@@ -20,6 +22,7 @@ void device_start(const char* title, Device* device)
     const uint32_t screen_bytes =
         static_cast<uint32_t>(device->screen_width) * static_cast<uint32_t>(device->screen_height) * 4;
     device->screen = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, screen_bytes, "g_screen"));
+    device->screen_block = device->screen;
     if (device->screen) {
         mem_fill(device->screen, screen_bytes, 0);
     } else {
@@ -43,14 +46,30 @@ void device_stop(Device* device)
     if (device->event)
         mem_free(device->event);
     device->event = nullptr;
-    if (device->screen)
-        mem_free(device->screen);
+    if (device->screen_block)
+        mem_free(device->screen_block);
+    device->screen_block = nullptr;
     device->screen = nullptr;
+}
+
+void device_screen_follow(Device* device)
+{
+    if (!device->screen_block || !device->screen)
+        return;
+    uint32_t* offered = window_ops_screen_pixels(device->dc, device->screen_width, device->screen_height);
+    uint32_t* target = offered ? offered : device->screen_block;
+    if (target == device->screen)
+        return;
+    std::memcpy(target, device->screen,
+                static_cast<size_t>(device->screen_width) * static_cast<size_t>(device->screen_height) * 4);
+    device->screen = target;
 }
 
 void device_present(Device* device)
 {
     if (!device->screen)
         return;
+    device_screen_follow(device);
     window_ops->present(device->dc, device->screen_width, device->screen_height, device->screen, device->bitmap_info);
+    device_screen_follow(device);
 }

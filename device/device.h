@@ -70,7 +70,13 @@ struct Device {
     int32_t event_dropped;  // inputs a full queue has dropped since device start
     int32_t screen_width;
     int32_t screen_height;
+    // The pixels frames are drawn into: the window's own when the back end offers them
+    // (window_ops screen_pixels), else screen_block. device_present moves it, carrying the
+    // picture over; users read it afresh, never keep it.
     uint32_t* screen;
+    // The device's own screen, "g_screen" of the tracked memory, from device start to
+    // device stop.
+    uint32_t* screen_block;
     int32_t started;
     int32_t exit_flag;
     uint16_t key_map[256];
@@ -87,8 +93,14 @@ struct Device {
 // the screen.
 void device_start(const char* title, Device* device);
 void device_stop(Device* device);
-// Draws the whole screen into the client area's top-left corner, pixel for pixel.
+// Draws the whole screen into the client area's top-left corner, pixel for pixel, and
+// moves the screen to where the back end wants the next frame (device_screen_follow),
+// before presenting and after.
 void device_present(Device* device);
+// Points screen at the window's pixels when the back end offers them, else at
+// screen_block, copying what the screen holds into its new place, so the overlay and a
+// repaint find the picture as it was. Called by device_present and on WM_DESTROY.
+void device_screen_follow(Device* device);
 // Dispatches every waiting window message without blocking: 1 when it took the quit
 // message, 0 when the queue is empty.
 int32_t device_pump();

@@ -44,3 +44,8 @@ int32_t window_ops_refresh_rate(void* window)
     const int32_t rate = window_ops->refresh_rate ? window_ops->refresh_rate(window) : 0;
     return rate > 0 ? rate : WINDOW_REFRESH_DEFAULT;
 }
+
+uint32_t* window_ops_screen_pixels(void* dc, int32_t width, int32_t height)
+{
+    return window_ops->screen_pixels ? window_ops->screen_pixels(dc, width, height) : nullptr;
+}

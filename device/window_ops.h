@@ -1,5 +1,5 @@
 // The operations a window back end supplies (window class, window, message queue, default
-// handling, presentation, message box, refresh rate, clock), filled by name in
+// handling, the window's own pixels, presentation, message box, refresh rate, clock), filled by name in
 // window_platform_ops by window_sdl.cpp, window_win32.cpp or window_web.cpp. Device code
 // calls through window_ops, which tests may point at a back end of their own; an empty
 // entry's default is applied below.
@@ -51,6 +51,16 @@ struct WindowOps {
     // Bracket a repaint. Empty: nothing to do.
     void (*begin_paint)(void* window) = nullptr;
     void (*end_paint)(void* window) = nullptr;
+    // The window's own pixels, for frames drawn straight into them: width × height top-down
+    // 32-bit XRGB pixels of stride width that present shows with no copy when it is handed
+    // these same pixels. Null when the window has none to offer as such (another format or
+    // pitch, an enlarged picture, no surface yet). The back end keeps pixels it offered
+    // alive until it has answered something else and present has been called since: it
+    // answers null as soon as they are due to go (a size change), so that the device
+    // moves the frames off them first; when the window goes, it sends WM_DESTROY before it
+    // frees them and answers null from then on. Empty: nothing offered, frames are drawn
+    // into the device's own screen.
+    uint32_t* (*screen_pixels)(void* dc, int32_t width, int32_t height) = nullptr;
     // Required. Draws width × height top-down 32-bit pixels, bitmap_info describing them
     // as a BITMAPINFO, at the largest whole scale that fits the client area, centred on
     // black (window_scale_picture): pixel for pixel at its top-left corner when the client
@@ -89,3 +99,4 @@ void window_ops_screen_to_client(void* window, int32_t* x, int32_t* y);
 void window_ops_begin_paint(void* window);
 void window_ops_end_paint(void* window);
 int32_t window_ops_refresh_rate(void* window);
+uint32_t* window_ops_screen_pixels(void* dc, int32_t width, int32_t height);

@@ -107,6 +107,8 @@ intptr_t window_proc(void* window, uint32_t message, uintptr_t w, intptr_t l)
     case WM_CREATE:
         return 0;
     case WM_DESTROY:
+        // The window's pixels go with it: the screen moves back to the device's own.
+        device_screen_follow(device);
         device->exit_flag = 1;
         g_window.handle = nullptr;
         window_ops->post_quit(0);

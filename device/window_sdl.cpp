@@ -1,6 +1,7 @@
 // The SDL2 window back end: one SDL window whose events are translated into the
 // Windows messages that window_proc takes, a queue that stands for the thread's message
-// queue, and presentation through the window surface, copied as it is or enlarged by
+// queue, and presentation through the window surface: offered as the screen itself when
+// it has the screen's size, format and pitch, else copied into as it is or enlarged by
 // pixel repetition. F11 and Alt+Enter toggle full screen here.
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@ struct SdlBackend {
     WindowCallback callback = nullptr;
     SDL_Window* window = nullptr;     // null once destroyed
     SDL_Surface* surface = nullptr;   // the window surface; fetched again after a size change
+    bool surface_stale = false;       // a size change came: the surface goes at the next fetch
     bool whole_update = true;         // the black around the picture is due on screen too
     bool fullscreen = false;
     SDL_Rect windowed = {};           // the window's place and size before full screen
@@ -78,7 +80,7 @@ void sdl_toggle_fullscreen()
         SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
     }
     sdl.fullscreen = !sdl.fullscreen;
-    sdl.surface = nullptr;
+    sdl.surface_stale = true;
 }
 
 // F11 and Alt+Enter toggle on the press, auto-repeats aside; the release of the key
@@ -107,7 +109,7 @@ void sdl_poll()
     SDL_Event event;
     while (sdl.queue_count == 0 && SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            sdl.surface = nullptr;
+            sdl.surface_stale = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             sdl.whole_update = true;
         if (sdl_fullscreen_key(event))
@@ -227,13 +229,17 @@ void sdl_screen_to_client(void* window, int32_t* x, int32_t* y)
     window_scale_to_screen(state.picture, state.area_width, state.area_height, x, y);
 }
 
+// WM_DESTROY goes out while the window and its surface still exist, so that the device
+// can move the screen off the surface's pixels; nothing is offered from then on.
 void sdl_destroy_window(void* window)
 {
-    SDL_DestroyWindow(sdl.window);
+    SDL_Window* gone = sdl.window;
     sdl.window = nullptr;
-    sdl.surface = nullptr;
     sdl.fullscreen = false;
     sdl.callback(window, WM_DESTROY, 0, 0);
+    SDL_DestroyWindow(gone);
+    sdl.surface = nullptr;
+    sdl.surface_stale = false;
 }
 
 // Closing destroys the window; Alt+F4 closes it, as the platform's system keys do.
@@ -297,15 +303,36 @@ void sdl_enlarge(SDL_Surface* surface, const WindowPicture& picture, int32_t wid
     SDL_FreeSurface(source);
 }
 
+// The surface itself as the screen when it is exactly one: the screen's size (so the
+// picture lies at scale 1 at its corner), a format the screen's pixels are, rows of the
+// screen's pitch, and no locking needed. A stale surface is offered no more.
+uint32_t* sdl_screen_pixels(void* dc, int32_t width, int32_t height)
+{
+    SDL_Surface* surface = sdl.surface;
+    if (!dc || !sdl.window || !surface || sdl.surface_stale || SDL_MUSTLOCK(surface))
+        return nullptr;
+    const uint32_t format = surface->format->format;
+    const bool screen_format = format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if (!screen_format || surface->w != width || surface->h != height ||
+        static_cast<int64_t>(surface->pitch) != static_cast<int64_t>(width) * 4)
+        return nullptr;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
 // A surface fetched anew is cleared once, which gives the black around a picture that
 // does not fill it; each present then writes and sends the picture alone, and the whole
-// surface only after a fetch or an exposure.
+// surface only after a fetch or an exposure. The fetch after a size change frees the
+// old surface, so pixels that still lie in it are not shown: device_present moves them
+// off first. Pixels that are the surface's own are sent as they are.
 void sdl_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void*)
 {
     if (!dc || !pixels || width <= 0 || height <= 0 || !sdl.window)
         return;
-    if (!sdl.surface) {
+    if (!sdl.surface || sdl.surface_stale) {
+        if (sdl.surface && sdl.surface->pixels == pixels)
+            return;
         sdl.surface = SDL_GetWindowSurface(sdl.window);
+        sdl.surface_stale = false;
         if (sdl.surface)
             SDL_FillRect(sdl.surface, nullptr, 0);
         sdl.whole_update = true;
@@ -314,10 +341,12 @@ void sdl_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels
     if (!surface)
         return;
     const WindowPicture picture = window_scale_picture(width, height, surface->w, surface->h);
-    if (picture.scale == 1)
-        sdl_copy(surface, picture.x, picture.y, width, height, pixels);
-    else
-        sdl_enlarge(surface, picture, width, height, pixels);
+    if (pixels != surface->pixels) {
+        if (picture.scale == 1)
+            sdl_copy(surface, picture.x, picture.y, width, height, pixels);
+        else
+            sdl_enlarge(surface, picture, width, height, pixels);
+    }
     const SDL_Rect placed{picture.x, picture.y, picture.width, picture.height};
     const SDL_Rect whole{0, 0, surface->w, surface->h};
     SDL_Rect shown{};
@@ -362,6 +391,7 @@ constexpr WindowOps window_platform_ops = {
     .post_quit = sdl_post_quit,
     .screen_to_client = sdl_screen_to_client,
     .default_proc = sdl_default_proc,
+    .screen_pixels = sdl_screen_pixels,
     .present = sdl_present,
     .message_box = window_sdl_message_box,
     .refresh_rate = sdl_refresh_rate,

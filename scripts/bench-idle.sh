@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Idle CPU of the presentation on its cover: runs wellnote in a private Xvfb, lets it
 # settle, then reads its CPU time (user + system, /proc/PID/stat) and the X server's over
-# a measuring window and prints each as a share of one core. Sound goes to SDL's disk
-# driver (written to /dev/null in real time), so the music is decoded as with a card.
-# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-u | -f] [CASE ...]
+# a measuring window and prints each as a share of one core, with the frames presented
+# in that window (counted by bench/device/present_count.cpp, preloaded into the program)
+# and the program's CPU time per presented frame. Sound goes to SDL's disk driver
+# (written to /dev/null in real time), so the music is decoded as with a card.
+# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-r FPS] [-u | -f] [CASE ...]
 #   CASE      WIDTHxHEIGHT or WIDTHxHEIGHTxSCALE, the prop_config of the run;
 #             default 640x300 1920x1080
 #   -p, -d    the program and its data folder; default build/app/wellnote, build/data
 #   -t        the measuring window in seconds; default 20
+#   -r        the fps property of the run (15 to 240); default none, the display's rate
 #   -u        unmap the window before measuring (hidden: nothing is composed)
 #   -f        press F11 before measuring (full screen on the 2560 x 1600 display)
 set -euo pipefail
@@ -15,16 +18,18 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=$root/build/app/wellnote
 data=$root/build/data
 seconds=20
+rate=
 unmap=0
 fullscreen=0
-while getopts "p:d:t:uf" option; do
+while getopts "p:d:t:r:uf" option; do
   case $option in
     p) program=$(realpath "$OPTARG") ;;
     d) data=$(realpath "$OPTARG") ;;
     t) seconds=$OPTARG ;;
+    r) rate=$OPTARG ;;
     u) unmap=1 ;;
     f) fullscreen=1 ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -44,6 +49,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+counter_library=$scratch/present_count.so
+# shellcheck disable=SC2046
+c++ -std=c++20 -O2 -shared -fPIC -o "$counter_library" "$root/bench/device/present_count.cpp" \
+  $(pkg-config --cflags sdl2) -ldl || { echo "bench-idle: the frame counter does not build" >&2; exit 1; }
+# The frames presented so far, from the run's counter file.
+presents() {
+  if [ -s "$1" ]; then od -An -t u8 -N 8 "$1" | tr -d ' '; else echo 0; fi
+}
+
 # Large enough for a 1920 x 1080 window, and for scales of the default size up to 4.
 mkfifo "$scratch/display"
 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
@@ -62,7 +76,7 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
-printf '%-16s %14s %12s\n' "case" "wellnote %core" "Xvfb %core"
+printf '%-20s %14s %12s %10s %16s\n' "case" "wellnote %core" "Xvfb %core" "frames/s" "wellnote ms/frame"
 for case in "${cases[@]}"; do
   IFS=x read -r width height scale <<<"$case"
   work=$scratch/$case
@@ -71,9 +85,11 @@ for case in "${cases[@]}"; do
   {
     printf 'width %s\nheight %s\n' "$width" "$height"
     [ -z "${scale:-}" ] || printf 'scale %s\n' "$scale"
+    [ -z "$rate" ] || printf 'fps %s\n' "$rate"
     printf '@\n'
   } >"$work/prop_config"
-  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec "$program") >"$work/out.txt" 2>&1 &
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null OMBREL_PRESENT_COUNT="$work/presents" \
+    LD_PRELOAD="$counter_library" exec "$program") >"$work/out.txt" 2>&1 &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wellnote #1 \(2006\)$' | head -n 1) ||
     { echo "bench-idle: no window for $case" >&2; exit 1; }
@@ -87,9 +103,11 @@ for case in "${cases[@]}"; do
   start_time=$(date +%s.%N)
   program_start=$(cpu_ticks "$program_pid")
   server_start=$(cpu_ticks "$xvfb_pid")
+  frames_start=$(presents "$work/presents")
   sleep "$seconds"
   program_end=$(cpu_ticks "$program_pid")
   server_end=$(cpu_ticks "$xvfb_pid")
+  frames_end=$(presents "$work/presents")
   end_time=$(date +%s.%N)
   kill "$program_pid"
   wait "$program_pid" 2>/dev/null || true
@@ -97,7 +115,9 @@ for case in "${cases[@]}"; do
   label=$case
   [ "$unmap" = 0 ] || label="$label hidden"
   [ "$fullscreen" = 0 ] || label="$label full"
-  awk -v c="$label" -v p=$((program_end - program_start)) \
+  [ -z "$rate" ] || label="$label fps $rate"
+  awk -v c="$label" -v p=$((program_end - program_start)) -v f=$((frames_end - frames_start)) \
     -v s=$((server_end - server_start)) -v hz="$ticks_per_second" -v t0="$start_time" -v t1="$end_time" \
-    'BEGIN { t = t1 - t0; printf "%-16s %14.1f %12.1f\n", c, 100 * p / hz / t, 100 * s / hz / t }'
+    'BEGIN { t = t1 - t0; printf "%-20s %14.1f %12.1f %10.1f %16s\n", c, 100 * p / hz / t, 100 * s / hz / t,
+             f / t, (f > 0 ? sprintf("%.2f", 1000 * p / hz / f) : "-") }'
 done

@@ -1,4 +1,5 @@
-// Frame composition speed: the water and the wrapping frame at 640 x 300 and 1920 x 1080,
+// Frame composition speed: the water and the wrapping frame at 640 x 300 and 1920 x 1080
+// (the fast water frame and its memcpy peer at 3840 x 2160 too),
 // the fast path beside the reference steps and beside a memcpy of the bytes such a frame
 // must touch (the background copied onto the screen and the page onto the height map:
 // every byte of screen, background, height map and page once), all in one run; and the
@@ -124,12 +125,12 @@ void BM_WaterFusedScalar(benchmark::State& state) { bench_frame(state, 1, FRAME_
 void BM_FrameMemcpy(benchmark::State& state) { bench_memcpy(state); }
 
 #define FRAME_SIZES ->Args({640, 300})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
-BENCHMARK(BM_WaterFast) FRAME_SIZES;
+BENCHMARK(BM_WaterFast) FRAME_SIZES->Args({3840, 2160});
 BENCHMARK(BM_WaterReference) FRAME_SIZES;
 BENCHMARK(BM_WaterFusedScalar) FRAME_SIZES;
 BENCHMARK(BM_WrapFast) FRAME_SIZES;
 BENCHMARK(BM_WrapReference) FRAME_SIZES;
-BENCHMARK(BM_FrameMemcpy) FRAME_SIZES;
+BENCHMARK(BM_FrameMemcpy) FRAME_SIZES->Args({3840, 2160});
 
 // The cover switch at 640 x 300 with the shipped pictures, and its peer: decoding the
 // cover's two pictures with nothing else.
@@ -187,17 +188,21 @@ void BM_DecodeCoverPictures(benchmark::State& state)
 BENCHMARK(BM_SwitchToCover)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeCoverPictures)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, for the ratios printed at the end.
+// Keeps the time per iteration of every run, for the ratios printed at the end: with
+// repetitions the median of them, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e6 *
-                                                (run.time_unit == benchmark::kMillisecond ? 1e3 : 1);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
+                continue;
+            seconds[run.run_name.str()] =
+                run.GetAdjustedRealTime() / 1e6 * (run.time_unit == benchmark::kMillisecond ? 1e3 : 1);
+        }
     }
 };
 
@@ -210,13 +215,16 @@ void print_ratios(const RatioReporter& reporter)
     std::printf("\n%-10s %-10s %12s %12s %12s %12s %14s\n", "frame", "size", "fast ms", "reference ms",
                 "memcpy ms", "ref / fast", "fast / memcpy");
     for (const char* mode : {"Water", "Wrap"})
-        for (const char* size : {"640/300", "1920/1080"}) {
+        for (const char* size : {"640/300", "1920/1080", "3840/2160"}) {
             const double fast = get(std::string("BM_") + mode + "Fast/" + size);
             const double reference = get(std::string("BM_") + mode + "Reference/" + size);
             const double copy = get(std::string("BM_FrameMemcpy/") + size);
-            if (fast > 0 && reference > 0 && copy > 0)
+            if (fast > 0 && copy > 0 && reference > 0)
                 std::printf("%-10s %-10s %12.3f %12.3f %12.3f %12.2f %14.2f\n", mode, size, fast * 1e3,
                             reference * 1e3, copy * 1e3, reference / fast, fast / copy);
+            else if (fast > 0 && copy > 0)
+                std::printf("%-10s %-10s %12.3f %12s %12.3f %12s %14.2f\n", mode, size, fast * 1e3, "-", copy * 1e3,
+                            "-", fast / copy);
         }
     const double scalar = get("BM_WaterFusedScalar/1920/1080");
     const double fast = get("BM_WaterFast/1920/1080");

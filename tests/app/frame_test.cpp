@@ -511,7 +511,11 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
     std::mt19937 random(20240601);
     const Trial trials[] = {{640, 300, 1}, {640, 300, 0}, {17, 5, 1},    {33, 4, 0},   {1, 3, 1},
                             {16, 3, 1},    {48, 2, 1},    {5, 1, 0},     {31, 9, 1},   {100, 40, 0},
-                            {64, 64, 1},   {47, 13, 1},   {1920, 20, 1}, {1000, 150, 1}};
+                            {64, 64, 1},   {47, 13, 1},   {1920, 20, 1}, {1000, 150, 1},
+                            // Height maps just below and just above the size from which the
+                            // vector path streams the map out.
+                            {1024, int32_t(FRAME_STREAM_MAP_BYTES / 1024), 1},
+                            {1024, int32_t(FRAME_STREAM_MAP_BYTES / 1024) + 1, 1}};
     for (const Trial& trial : trials)
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(testing::Message() << trial.width << "x" << trial.height << " mode " << trial.water_mode

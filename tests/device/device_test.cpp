@@ -211,6 +211,55 @@ TEST_F(DeviceStart, PresentHandsTheWholeScreenOver)
     EXPECT_EQ(g_fake.presents[0].bitmap_info, device.bitmap_info);
 }
 
+using DevicePresent = DeviceTest;
+
+// Frames drawn into the window's offered pixels show as those drawn into the device's own
+// screen and copied: the same picture at every present while the offer comes, goes (a
+// size change) and moves to other pixels, a repaint between frames included. Each frame
+// changes what the screen holds, as the overlay does, so a picture lost in a move shows.
+TEST_F(DevicePresent, OfferedWindowPixelsShowTheFramesOfTheCopiedScreen)
+{
+    enum Offer { NONE, FIRST, SECOND };
+    const Offer schedule[] = {NONE, FIRST, FIRST, NONE, SECOND, SECOND, FIRST, NONE, NONE, SECOND};
+    const size_t pixels = 640 * 300;
+    std::vector<uint32_t> first(pixels, 0xDEAD), second(pixels, 0xBEEF);
+    const auto offered = [&](Offer offer) {
+        return offer == FIRST ? first.data() : offer == SECOND ? second.data() : nullptr;
+    };
+    const auto run = [&](bool offering) {
+        fake_window_reset();
+        start();
+        std::vector<std::vector<uint32_t>> shown;
+        for (size_t step = 0; step < std::size(schedule); ++step) {
+            SCOPED_TRACE(testing::Message() << (offering ? "offered" : "copied") << ", frame " << step);
+            g_fake.surface = offering ? offered(schedule[step]) : nullptr;
+            for (size_t n = 0; n < pixels; ++n)
+                device.screen[n] = device.screen[n] * 31 + uint32_t(n ^ step);
+            device_present(&device);
+            if (step == 5)
+                send(WM_PAINT);
+            const uint32_t* drawn_into = g_fake.surface ? g_fake.surface : device.screen_block;
+            EXPECT_EQ(g_fake.presents.back().pixels, drawn_into);
+            EXPECT_EQ(device.screen, drawn_into);
+        }
+        for (const FakePresent& present : g_fake.presents)
+            shown.push_back(present.picture);
+        // Closing gives the screen back to the device's own block, picture and all.
+        const std::vector<uint32_t> last(device.screen, device.screen + pixels);
+        send(WM_CLOSE);
+        EXPECT_EQ(device.screen, device.screen_block);
+        EXPECT_EQ(std::vector<uint32_t>(device.screen, device.screen + pixels), last);
+        device_stop(&device);
+        return shown;
+    };
+    const std::vector<std::vector<uint32_t>> copied = run(false);
+    const std::vector<std::vector<uint32_t>> drawn = run(true);
+    ASSERT_EQ(copied.size(), std::size(schedule) + 1);
+    ASSERT_EQ(drawn.size(), copied.size());
+    for (size_t i = 0; i < copied.size(); ++i)
+        EXPECT_TRUE(drawn[i] == copied[i]) << "present " << i;
+}
+
 using DevicePump = DeviceTest;
 
 TEST_F(DevicePump, DispatchesEverythingWaitingAndStopsAtQuit)

@@ -1,5 +1,7 @@
 #include "window_fake.h"
 
+#include <utility>
+
 FakeWindow g_fake;
 int fake_window_handle;
 
@@ -82,9 +84,14 @@ intptr_t fake_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t
 void fake_begin_paint(void*) { ++g_fake.begin_paints; }
 void fake_end_paint(void*) { ++g_fake.end_paints; }
 
+uint32_t* fake_screen_pixels(void* dc, int32_t, int32_t) { return dc && !g_fake.destroyed ? g_fake.surface : nullptr; }
+
 void fake_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void* bitmap_info)
 {
-    g_fake.presents.push_back({dc, width, height, pixels, bitmap_info});
+    FakePresent present{dc, width, height, pixels, bitmap_info, {}};
+    if (pixels && width > 0 && height > 0)
+        present.picture.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    g_fake.presents.push_back(std::move(present));
 }
 
 void fake_message_box(const char* caption, const char* text)
@@ -120,6 +127,7 @@ constexpr WindowOps fake_window_ops = {
     .default_proc = fake_default_proc,
     .begin_paint = fake_begin_paint,
     .end_paint = fake_end_paint,
+    .screen_pixels = fake_screen_pixels,
     .present = fake_present,
     .message_box = fake_message_box,
     .refresh_rate = fake_refresh_rate,

@@ -14,6 +14,7 @@ struct FakePresent {
     int32_t height;
     const uint32_t* pixels;
     const void* bitmap_info;
+    std::vector<uint32_t> picture;  // the pixels as they were when presented
 };
 
 struct FakeWindow {
@@ -42,6 +43,9 @@ struct FakeWindow {
     int32_t window_top = 0;
     intptr_t default_result = 0;
     int32_t refresh_rate = 0;  // 0: the platform does not tell
+    // The window's own pixels offered for the frames, screen-sized; null: none offered.
+    // Nothing is offered once the window is destroyed.
+    uint32_t* surface = nullptr;
     uint32_t ticks = 0;
     // A sleep moves ticks on by its length and this much more, as a platform's sleep
     // that ends late; left false, sleeps only add to slept.

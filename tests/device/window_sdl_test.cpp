@@ -72,29 +72,84 @@ TEST_F(SdlBackend, TitleIsConvertedFromTheWindowsCyrillicCodePage)
     EXPECT_STREQ(SDL_GetWindowTitle(window), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 #1");
 }
 
+// The pixel of a screen whose every pixel differs, as 0xRRGGBB.
+uint32_t pattern(int32_t x, int32_t y) { return rgb_pack(x, y, x ^ y) & 0xFFFFFF; }
+
+void fill_pattern(Device& device)
+{
+    for (int32_t y = 0; y < device.screen_height; ++y)
+        for (int32_t x = 0; x < device.screen_width; ++x)
+            device.screen[y * device.screen_width + x] = rgb_pack(x, y, x ^ y);
+}
+
+// The window surface's pixel at (x, y) as 0xRRGGBB.
+uint32_t surface_rgb(SDL_Surface* surface, int x, int y)
+{
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint32_t value;
+    std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
+    uint8_t red, green, blue;
+    SDL_GetRGB(value, surface->format, &red, &green, &blue);
+    return static_cast<uint32_t>(red << 16 | green << 8 | blue);
+}
+
 TEST_F(SdlBackend, PresentCopiesThePixelsAsTheyAre)
 {
     start();
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 640; ++x)
-            device.screen[y * 640 + x] = rgb_pack(x, y, x ^ y);
+    fill_pattern(device);
     device.screen[5] = 0x00123456;  // the top byte is not shown
     device_present(&device);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->w, 640);
     ASSERT_EQ(surface->h, 300);
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            uint8_t red, green, blue;
-            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-            uint32_t value;
-            std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
-            SDL_GetRGB(value, surface->format, &red, &green, &blue);
-            const uint32_t expected = device.screen[y * 640 + x] & 0xFFFFFF;
-            ASSERT_EQ(static_cast<uint32_t>(red << 16 | green << 8 | blue), expected) << x << "," << y;
-        }
-    }
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(surface_rgb(surface, x, y), y * 640 + x == 5 ? 0x123456u : pattern(x, y)) << x << "," << y;
+}
+
+// The headless driver's surface is XRGB8888 with the screen's pitch: after the first
+// present the frames are drawn into it, and a present shows them without a copy. At
+// scale 2 the screen stays the device's own block.
+TEST_F(SdlBackend, AtScaleOneFramesAreDrawnIntoTheWindowSurface)
+{
+    start();
+    fill_pattern(device);
+    EXPECT_EQ(device.screen, device.screen_block) << "no surface before the first present";
+    device_present(&device);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(device.screen, surface->pixels);
+    device.screen[641] = rgb_pack(1, 2, 3);
+    device_present(&device);
+    EXPECT_EQ(device.screen, surface->pixels);
+    EXPECT_EQ(surface_rgb(surface, 1, 1), 0x010203u);
+    EXPECT_EQ(surface_rgb(surface, 2, 1), pattern(2, 1));
+}
+
+TEST_F(SdlBackend, EnlargedFramesAreDrawnIntoTheDevicesOwnScreen)
+{
+    start("Wellnote #1 (2006)", "scale 2\n@");
+    fill_pattern(device);
+    device_present(&device);
+    device_present(&device);
+    EXPECT_EQ(device.screen, device.screen_block);
+}
+
+// Closing while the frames lie in the window surface: the screen is the device's own
+// again, with the last picture, before the surface goes with the window.
+TEST_F(SdlBackend, ClosingMovesTheScreenOffTheWindowSurface)
+{
+    start();
+    fill_pattern(device);
+    device_present(&device);
+    ASSERT_NE(device.screen, device.screen_block);
+    device_request_close();
+    device_pump();
+    ASSERT_EQ(device.screen, device.screen_block);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(device.screen[y * 640 + x] & 0xFFFFFF, pattern(x, y)) << x << "," << y;
 }
 
 SDL_Event key(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, uint32_t window_id)
@@ -169,26 +224,7 @@ TEST_F(SdlBackend, CloseRequestEndsThePump)
     EXPECT_EQ(device.exit_flag, 1);
 }
 
-// A screen whose every pixel differs.
-void fill_pattern(Device& device)
-{
-    for (int32_t y = 0; y < device.screen_height; ++y)
-        for (int32_t x = 0; x < device.screen_width; ++x)
-            device.screen[y * device.screen_width + x] = rgb_pack(x, y, x ^ y);
-}
-
-// The window surface's pixel at (x, y) as 0xRRGGBB.
-uint32_t surface_rgb(SDL_Surface* surface, int x, int y)
-{
-    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-    uint32_t value;
-    std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
-    uint8_t red, green, blue;
-    SDL_GetRGB(value, surface->format, &red, &green, &blue);
-    return static_cast<uint32_t>(red << 16 | green << 8 | blue);
-}
-
-// Every surface pixel is the screen pixel under it, or black outside the picture.
+// Every surface pixel is the pattern's screen pixel under it, or black outside the picture.
 ::testing::AssertionResult shows_picture(SDL_Window* window, const Device& device, const WindowPicture& picture)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -200,7 +236,7 @@ uint32_t surface_rgb(SDL_Surface* surface, int x, int y)
             const int sy = (y - picture.y) / picture.scale;
             const bool inside = x >= picture.x && y >= picture.y && x < picture.x + picture.width &&
                                 y < picture.y + picture.height;
-            const uint32_t expected = inside ? device.screen[sy * device.screen_width + sx] & 0xFFFFFF : 0;
+            const uint32_t expected = inside && sx < device.screen_width && sy < device.screen_height ? pattern(sx, sy) : 0;
             if (surface_rgb(surface, x, y) != expected)
                 return ::testing::AssertionFailure() << "window pixel " << x << "," << y << " is " << std::hex
                                                      << surface_rgb(surface, x, y) << ", not " << expected;
@@ -288,6 +324,7 @@ TEST_F(SdlBackend, FullScreenKeysToggleTheWindowOverTheDisplay)
     EXPECT_EQ(width, display.w);
     EXPECT_EQ(height, display.h);
     EXPECT_TRUE(shows_picture(window, device, full));
+    EXPECT_EQ(device.screen, device.screen_block) << "the enlarged picture is drawn from the device's own screen";
     EXPECT_EQ(device.event_count, 0);
 
     toggle(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
@@ -295,6 +332,7 @@ TEST_F(SdlBackend, FullScreenKeysToggleTheWindowOverTheDisplay)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 300);
     EXPECT_TRUE(shows_picture(window, device, {0, 0, 640, 300, 1}));
+    EXPECT_NE(device.screen, device.screen_block) << "back at scale 1 the frames go into the new surface";
     EXPECT_EQ(device.event_count, 0) << "the Return released after Alt";
 
     toggle(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
