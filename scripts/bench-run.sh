@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Times scripts/run as a new machine meets it: a copy of the committed tree in a pristine
-# Debian 12 root (the one the package test makes, debootstrap's minbase), started there
-# under a private Xvfb; prints the seconds from the command to each of its phase lines and
-# to the window on screen. Needs root (chroot, mounts); the root comes from
-# $OMBREL_PRISTINE_ROOT (default /var/tmp/ombrel-pristine/bookworm; `ctest --preset
-# package` makes it).
+# Debian 12 root (scripts/pristine-root.sh), started there under a private Xvfb; prints
+# the seconds from the command to each of its phase lines and to the window on screen.
+# Needs root (chroot, mounts).
 # Usage: scripts/bench-run.sh
 set -euo pipefail
 PATH=$PATH:/usr/sbin:/sbin
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-base=${OMBREL_PRISTINE_ROOT:-/var/tmp/ombrel-pristine/bookworm}
 [ "$(id -u)" = 0 ] || { echo "bench-run: needs root for chroot and its mounts" >&2; exit 2; }
-[ -x "$base/bin/bash" ] || { echo "bench-run: no pristine root in $base; ctest --preset package makes it" >&2; exit 2; }
 if [ -z "${OMBREL_BENCH_RUN_UNSHARED:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
   OMBREL_BENCH_RUN_UNSHARED=1 exec unshare --mount --propagation private "$0" "$@"
 fi
@@ -29,11 +25,7 @@ finish() {
 }
 trap finish EXIT
 
-cp -a "$base/." "$root/"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources; do
-  [ -f "$sources" ] && cp "$sources" "$root$sources"
-done
+"$here/scripts/pristine-root.sh" "$root" /var/tmp/ombrel-bench-run-debootstrap.log
 mount -t proc proc "$root/proc"
 mkdir -p "$root/src"
 git -C "$here" archive HEAD | tar -x -C "$root/src"

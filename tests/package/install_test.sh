@@ -8,9 +8,8 @@
 # launcher. Removing the package leaves nothing of it under /usr.
 # Usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror of this machine's apt;
-# skipped (77) without root. The pristine root is made once and kept in
-# $OMBREL_PRISTINE_ROOT (default /var/tmp/ombrel-pristine/bookworm); each run works on a
-# copy of it.
+# skipped (77) without root. The pristine root is made once (scripts/pristine-root.sh);
+# each run works on a copy of it.
 set -euo pipefail
 [ $# = 5 ] || { echo "usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER" >&2; exit 2; }
 deb_dir=$1 ombrel=$2 program=$3 data=$4 launcher=$5
@@ -28,7 +27,6 @@ fi
 debs=("$deb_dir"/wellnote_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "package test: no single wellnote_*.deb in $deb_dir" >&2; exit 1; }
 deb=${debs[0]}
-base=${OMBREL_PRISTINE_ROOT:-/var/tmp/ombrel-pristine/bookworm}
 work=$(mktemp -d /var/tmp/ombrel-package-test.XXXXXX)
 root=$work/root
 xvfb_pid=""
@@ -72,23 +70,7 @@ as_user() {
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/games SDL_AUDIODRIVER=dummy "$@"
 }
 
-# The pristine root, made once: debootstrap from the mirror that this machine's apt uses.
-if [ ! -x "$base/bin/bash" ]; then
-  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  [ -n "$mirror" ] || mirror=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null)
-  [ -n "$mirror" ] || fail "no Debian mirror in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list"
-  echo "package test: making the pristine Debian 12 root $base (once)"
-  mkdir -p "$(dirname "$base")"
-  rm -rf "$base.tmp"
-  debootstrap --variant=minbase bookworm "$base.tmp" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    fail "debootstrap failed; see $work/debootstrap.log"
-  mv "$base.tmp" "$base"
-fi
-cp -a "$base/." "$root/"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources; do
-  [ -f "$sources" ] && cp "$sources" "$root$sources"
-done
+"$(dirname "$0")/../../scripts/pristine-root.sh" "$root" "$work/debootstrap.log" || fail "no pristine root"
 mount -t proc proc "$root/proc"
 mounts+=("$root/proc")
 cp "$deb" "$root/tmp/"
