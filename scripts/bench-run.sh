@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Times scripts/run as a new machine meets it: a copy of the committed tree in a pristine
+# Times scripts/run as a new machine meets it: a copy of the committed tree (of REV,
+# default HEAD) in a pristine
 # Debian 12 root (scripts/pristine-root.sh), started there under a private Xvfb; prints
 # the seconds from the command to each of its phase lines and to the window on screen.
 # Needs root (chroot, mounts).
-# Usage: scripts/bench-run.sh
+# Usage: scripts/bench-run.sh [REV]
 set -euo pipefail
 PATH=$PATH:/usr/sbin:/sbin
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+[ $# -le 1 ] || { echo "usage: scripts/bench-run.sh [REV]" >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "bench-run: needs root for chroot and its mounts" >&2; exit 2; }
 if [ -z "${OMBREL_BENCH_RUN_UNSHARED:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
   OMBREL_BENCH_RUN_UNSHARED=1 exec unshare --mount --propagation private "$0" "$@"
@@ -28,7 +30,7 @@ trap finish EXIT
 "$here/scripts/pristine-root.sh" "$root" /var/tmp/ombrel-bench-run-debootstrap.log
 mount -t proc proc "$root/proc"
 mkdir -p "$root/src"
-git -C "$here" archive HEAD | tar -x -C "$root/src"
+git -C "$here" archive "${1:-HEAD}" | tar -x -C "$root/src"
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
