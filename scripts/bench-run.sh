@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Times scripts/run as a new machine meets it: a copy of the committed tree (of REV,
-# default HEAD) in a pristine
-# Debian 12 root (scripts/pristine-root.sh), started there under a private Xvfb; prints
-# the seconds from the command to each of its phase lines and to the window on screen.
+# Times scripts/run as a new machine meets it: the committed tree of REV (default HEAD)
+# copied into a pristine Debian 12 root (scripts/pristine-root.sh) and run there under a
+# private Xvfb; prints the seconds from the command to each of its phase lines and to the
+# window on screen.
 # Needs root (chroot, mounts).
 # Usage: scripts/bench-run.sh [REV]
 set -euo pipefail
