@@ -15,11 +15,12 @@ static Image* image_decode(JpegFormat format)
 {
     // At most 16384 x 16384 pixels of at most four bytes: every size below fits 32 bits.
     const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
+    const auto row_pitch = static_cast<ptrdiff_t>(pitch);
     auto* pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
     if (!pixels)
         return nullptr;
     auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "image"));
-    if (!image || !jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = pitch, .band = nullptr, .context = nullptr})) {
+    if (!image || !jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr})) {
         if (image)
             mem_free(image);
         mem_free(pixels);

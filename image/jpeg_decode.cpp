@@ -55,13 +55,14 @@ static uint8_t* jpeg_decode_frame()
 {
     const JpegFormat format = jpeg_native_format(g_jpeg);
     const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
+    const auto row_pitch = static_cast<ptrdiff_t>(pitch);
     // Frames are at most 16384 x 16384, so three bytes a pixel fit 32 bits.
     g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
     if (!g_jpeg.pixels) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return nullptr;
     }
-    if (jpeg_decode_scan({.format = format, .pixels = g_jpeg.pixels, .pitch = pitch, .band = nullptr, .context = nullptr}))
+    if (jpeg_decode_scan({.format = format, .pixels = g_jpeg.pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr}))
         return g_jpeg.pixels;
     mem_free(g_jpeg.pixels);
     g_jpeg.pixels = nullptr;
