@@ -1,0 +1,86 @@
+// Page switch speed with the shipped pictures, at the screen sizes readers have (640 x 300,
+// 1920 x 1080, 3840 x 2160): switch_page to the cover and to the introduction, the whole
+// work of the click that opens them (the loading band drawn, both pictures decoded and
+// fitted to the screen), beside its peer, the decoding of the page's two pictures alone.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/pages.h"
+#include "app/show.h"
+#include "image/image.h"
+
+namespace {
+
+constexpr int32_t SWITCH_INTRODUCTION = 0;  // the first menu row's page
+
+struct SwitchScene {
+    std::vector<uint32_t> screen;
+    explicit SwitchScene(int32_t width, int32_t height) : screen(static_cast<size_t>(width) * height)
+    {
+        show_release_all();
+        g_show = SHOW_INITIAL;
+        g_device.screen_width = width;
+        g_device.screen_height = height;
+        g_device.screen = screen.data();
+        g_page_folder = OMBREL_BENCH_DATA_DIR;
+        char path[4096];
+        page_path("loading.jpg", path, sizeof path);
+        g_show.loading = image_load(path, IMAGE_RGB);
+    }
+    ~SwitchScene()
+    {
+        show_release_all();
+        g_show = SHOW_INITIAL;
+        g_device = {};
+    }
+};
+
+int32_t switch_page_of(int64_t choice) { return choice == SWITCH_INTRODUCTION ? MENU_PAGES[0] : default_page; }
+
+void BM_SwitchPage(benchmark::State& state)
+{
+    SwitchScene scene(static_cast<int32_t>(state.range(1)), static_cast<int32_t>(state.range(2)));
+    if (!g_show.loading) {
+        state.SkipWithError("no shipped pictures in " OMBREL_BENCH_DATA_DIR);
+        return;
+    }
+    const int32_t page = switch_page_of(state.range(0));
+    for (auto _ : state)
+        switch_page(page);
+    if (!g_show.background || !g_show.page)
+        state.SkipWithError("the page's pictures did not load");
+}
+
+void BM_DecodePagePictures(benchmark::State& state)
+{
+    SwitchScene scene(640, 300);
+    const PageEntry& entry = PAGE_TABLE[switch_page_of(state.range(0))];
+    char background[4096], page[4096];
+    page_path(entry.background, background, sizeof background);
+    page_path(entry.page, page, sizeof page);
+    for (auto _ : state) {
+        Image* back = image_load(background, IMAGE_SCREEN);
+        Image* picture = image_load(page, IMAGE_GREY);
+        const bool loaded = back && picture;
+        image_free(back);
+        image_free(picture);
+        if (!loaded) {
+            state.SkipWithError("no shipped pictures in " OMBREL_BENCH_DATA_DIR);
+            break;
+        }
+    }
+}
+
+// Arguments: the page (0 the introduction, 1 the cover), then the screen's width and height.
+void switch_sizes(benchmark::internal::Benchmark* bench)
+{
+    for (int64_t choice : {1, 0})
+        for (const auto& [width, height] : {std::pair{640, 300}, {1920, 1080}, {3840, 2160}})
+            bench->Args({choice, width, height});
+}
+
+}  // namespace
+
+BENCHMARK(BM_SwitchPage)->Apply(switch_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePagePictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
