@@ -1,6 +1,7 @@
 // The frame in one pass over the rows, in portable code. The water rows are built just
-// ahead of the refraction that reads them, so the three height rows it needs are still
-// in the cache, and each screen pixel is written once: background, then page.
+// ahead of the refraction that reads them, one period each, so the three height rows it
+// needs stay in the cache and the map itself is never stored; each screen pixel is
+// written once: background, then page.
 #include <cstring>
 
 #include "app/frame_internal.h"
@@ -23,12 +24,6 @@ void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, u
     rotate(view.water2, phases.rb, phases.cb, y, second);
     for (int32_t i = 0; i < WATER_SIZE; ++i)
         period[i] = uint8_t(first[i] - second[i]);
-}
-
-void frame_height_repeat(const uint8_t* period, uint8_t* row, int32_t width)
-{
-    for (int32_t x = 0; x < width; x += WATER_SIZE)
-        std::memcpy(row + x, period, size_t(width - x < WATER_SIZE ? width - x : WATER_SIZE));
 }
 
 const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y)
@@ -81,13 +76,12 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
-    // The last three height rows, one period each; all 0 (a flat map) without a map.
+    // The last three height rows, one period each, all a refracted row needs of the map;
+    // all 0 (a flat map) without a map.
     uint8_t periods[3][WATER_SIZE] = {};
     const auto build = [&](int32_t y) {
-        if (view.height_map && y < height) {
+        if (view.height_map && y < height)
             frame_height_period(view, phases, y, periods[y % 3]);
-            frame_height_repeat(periods[y % 3], view.height_map + int64_t(y) * width, width);
-        }
     };
     RefractTable table;
     build(0);

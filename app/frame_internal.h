@@ -23,21 +23,14 @@ constexpr float ONE_THIRD = 0.33333334f;
 constexpr int64_t FRAME_MAX_PIXELS = int64_t(1) << 28;
 constexpr int32_t FRAME_MAX_WIDTH = 32767;
 
-// Height maps of more than this many bytes (one a pixel) are written with streaming
-// stores on the vector path, smaller ones with plain stores. A smaller map stays in the
-// caches with the screen and the background, and streaming it out to memory cost more
-// than it saved: water frames measured here at 640 x 300 took 0.15 ms with plain stores
-// against 0.29 ms streamed, at 1920 x 1080 1.64 ms against 1.84 ms, at 2560 x 1440 the
-// same with both, at 3840 x 2160 9.46 ms plain against 9.29 ms streamed.
-constexpr int64_t FRAME_STREAM_MAP_BYTES = int64_t(4) << 20;
-
 // The screen and pictures as one frame sees them. A picture that is missing or does
 // not have the size its role needs is null here: its layer is left out.
 struct FrameView {
     int32_t width;   // W
     int32_t height;  // H
     uint32_t* screen;
-    uint8_t* height_map;       // W x H bytes, or null: the refraction then sees a flat map
+    uint8_t* height_map;       // W x H bytes, or null: the refraction then sees a flat map;
+                               // only the reference path stores it
     const uint8_t* water1;     // 256 x 256, or null: contributes 0 to the height map
     const uint8_t* water2;     // 256 x 256, or null
     const uint32_t* background;
@@ -104,9 +97,9 @@ inline uint32_t frame_blend(uint32_t pixel, int32_t v)
 }
 
 // Height-map row y of the water steps W2 and W3. Both water coordinates wrap with a
-// period of 256 columns, so the row is its first 256 values repeated.
+// period of 256 columns, so the row is its first 256 values repeated: the fused paths
+// keep only these periods of the last three rows and never store the map itself.
 void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period);
-void frame_height_repeat(const uint8_t* period, uint8_t* row, int32_t width);
 
 // The refraction of one screen row y, 1 <= y <= H - 2. As the height rows repeat every
 // 256 columns, so does the displacement d of every pixel whose neighbours to the left

@@ -158,26 +158,6 @@ FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* sourc
     }
 }
 
-// Height-map row from its period, for maps above FRAME_STREAM_MAP_BYTES. Nothing reads
-// the map during the frame, so the 32-byte-aligned middle of the row goes out in
-// streaming stores that leave the caches to the background and the screen; the ends take
-// plain stores. The frame ends with a store fence, after which the map reads as usual.
-FRAME_AVX2 static void frame_height_stream(const uint8_t* period, uint8_t* row, int32_t width)
-{
-    alignas(32) uint8_t twice[2 * WATER_SIZE];
-    std::memcpy(twice, period, WATER_SIZE);
-    std::memcpy(twice + WATER_SIZE, period, WATER_SIZE);
-    int32_t x = int32_t((32 - (reinterpret_cast<uintptr_t>(row) & 31)) & 31);
-    x = x < width ? x : width;
-    for (int32_t i = 0; i < x; ++i)
-        row[i] = period[i & WATER_MASK];
-    for (; x + 32 <= width; x += 32)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(row + x),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twice + (x & WATER_MASK))));
-    for (; x < width; ++x)
-        row[x] = period[x & WATER_MASK];
-}
-
 // Background rows a water row's reads reach first: row y reads down to row y + high / W
 // and the rows after it a little further. These reads are scattered over many rows, which
 // the processor's own prefetcher does not follow, so the background rows from `from` to
@@ -204,15 +184,11 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
+    // The last three height rows, one period each: all a refracted row needs of the map.
     alignas(32) uint8_t periods[3][WATER_SIZE];
-    const bool stream = int64_t(width) * height > FRAME_STREAM_MAP_BYTES;
     const auto build = [&](int32_t y) {
-        if (y < height) {
+        if (y < height)
             frame_height_period(view, phases, y, periods[y % 3]);
-            uint8_t* map_row = view.height_map + int64_t(y) * width;
-            stream ? frame_height_stream(periods[y % 3], map_row, width)
-                   : frame_height_repeat(periods[y % 3], map_row, width);
-        }
     };
     RefractTable table;
     build(0);
@@ -245,8 +221,6 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
                 frame_blend_run(out, page, width);
         }
     }
-    if (stream)
-        _mm_sfence();
 }
 
 FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)

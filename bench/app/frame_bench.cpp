@@ -1,10 +1,10 @@
 // Frame composition speed: the water and the wrapping frame at 640 x 300 and 1920 x 1080
-// (the fast water frame and its memcpy peer at 3840 x 2160 too),
-// the fast path beside the reference steps and beside a memcpy of the bytes such a frame
-// must touch (the background copied onto the screen and the page onto the height map:
-// every byte of screen, background, height map and page once), all in one run; and the
-// switch to the cover with the shipped pictures beside the decoding of those two
-// pictures alone.
+// (the fast water frame and its memcpy peer at 3840 x 2160 too), the fast path beside the
+// reference steps and beside a memcpy of the bytes the reference frame touches (the
+// background copied onto the screen and the page onto the height map: every byte of
+// screen, background, height map and page once; the fast paths no longer store the map,
+// so the peer does a fifth more than they must), all in one run. Page switches are in
+// switch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/pages.h"
-#include "app/program.h"
 #include "app/show.h"
 #include "core/mem.h"
 
@@ -132,62 +130,6 @@ BENCHMARK(BM_WrapFast) FRAME_SIZES;
 BENCHMARK(BM_WrapReference) FRAME_SIZES;
 BENCHMARK(BM_FrameMemcpy) FRAME_SIZES->Args({3840, 2160});
 
-// The cover switch at 640 x 300 with the shipped pictures, and its peer: decoding the
-// cover's two pictures with nothing else.
-struct SwitchScene {
-    std::vector<uint32_t> screen = std::vector<uint32_t>(640 * 300);
-    SwitchScene()
-    {
-        show_release_all();
-        g_show = SHOW_INITIAL;
-        g_device.screen_width = 640;
-        g_device.screen_height = 300;
-        g_device.screen = screen.data();
-        g_page_folder = OMBREL_BENCH_DATA_DIR;
-        char path[4096];
-        page_path("loading.jpg", path, sizeof path);
-        g_show.loading = image_load(path, IMAGE_RGB);
-    }
-    ~SwitchScene()
-    {
-        show_release_all();
-        g_show = SHOW_INITIAL;
-        g_device = {};
-    }
-};
-
-void BM_SwitchToCover(benchmark::State& state)
-{
-    SwitchScene scene;
-    if (!g_show.loading) {
-        state.SkipWithError("no shipped pictures in " OMBREL_BENCH_DATA_DIR);
-        return;
-    }
-    for (auto _ : state)
-        switch_page(default_page);
-}
-
-void BM_DecodeCoverPictures(benchmark::State& state)
-{
-    SwitchScene scene;
-    char background[4096], page[4096];
-    page_path(PAGE_TABLE[default_page].background, background, sizeof background);
-    page_path(PAGE_TABLE[default_page].page, page, sizeof page);
-    for (auto _ : state) {
-        Image* back = image_load(background, IMAGE_SCREEN);
-        Image* cover = image_load(page, IMAGE_GREY);
-        if (!back || !cover) {
-            state.SkipWithError("no shipped pictures in " OMBREL_BENCH_DATA_DIR);
-            break;
-        }
-        image_free(back);
-        image_free(cover);
-    }
-}
-
-BENCHMARK(BM_SwitchToCover)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeCoverPictures)->Unit(benchmark::kMillisecond);
-
 // Keeps the time per iteration of every run, for the ratios printed at the end: with
 // repetitions the median of them, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -231,12 +173,13 @@ void print_ratios(const RatioReporter& reporter)
     if (scalar > 0 && fast > 0)
         std::printf("water 1920/1080: portable fused path %.3f ms, %.2f x the fast path\n", scalar * 1e3,
                     scalar / fast);
-    const double switch_time = get("BM_SwitchToCover");
-    const double decode = get("BM_DecodeCoverPictures");
-    if (switch_time > 0 && decode > 0)
-        std::printf("switch to the cover at 640/300: %.2f ms (budget 16 ms), decoding its two pictures alone "
-                    "%.2f ms, switch / decode %.2f\n",
-                    switch_time * 1e3, decode * 1e3, switch_time / decode);
+    for (const auto& [choice, name] : {std::pair{"1", "the cover"}, {"0", "the introduction"}}) {
+        const double decode = get(std::string("BM_DecodePagePictures/") + choice);
+        for (const char* size : {"640/300", "1920/1080", "3840/2160"})
+            if (const double switch_time = get(std::string("BM_SwitchPage/") + choice + "/" + size); switch_time > 0)
+                std::printf("switch to %s at %s: %.2f ms, decoding its two pictures alone %.2f ms\n", name, size,
+                            switch_time * 1e3, decode * 1e3);
+    }
 }
 
 }  // namespace

@@ -223,12 +223,29 @@ TEST_P(FrameTest, FlatHeightMapCopiesTheBackgroundIntoTheInnerRows)
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             ASSERT_EQ(pixel(x, y), y == 0 || y == height - 1 ? 0x12345678u : uint32_t(y * 1000 + x)) << x << ", " << y;
-    for (int32_t n = 0; n < width * height; ++n)
-        ASSERT_EQ(g_show.height_map->pixels[n], 150) << n;
+    if (GetParam() == FRAME_REFERENCE) {
+        for (int32_t n = 0; n < width * height; ++n)
+            ASSERT_EQ(g_show.height_map->pixels[n], 150) << n;
+    }
 }
 
+// The reference path alone stores the height map; the others keep the rows they need.
+class ReferenceFrameTest : public ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        frame_select_path(FRAME_REFERENCE);
+    }
+    void TearDown() override
+    {
+        frame_select_path(frame_best_path());
+        ShowTest::TearDown();
+    }
+};
+
 // The height map is the first water picture at (ca, ra) minus the second at (cb, rb).
-TEST_P(FrameTest, HeightMapIsTheDifferenceOfTheDriftingWaterPictures)
+TEST_F(ReferenceFrameTest, HeightMapIsTheDifferenceOfTheDriftingWaterPictures)
 {
     const int32_t width = 300;  // wider than the water: columns wrap
     const int32_t height = 270;
@@ -265,8 +282,15 @@ TEST_P(FrameTest, RefractionWrapsLargeDisplacementsIntoTheBackground)
     g_show.water2 = test_grey(256, 256, [](int32_t x, int32_t) { return uint8_t(x * 40); });
     g_show.background = test_screen_picture(width, height, [&](int32_t x, int32_t y) { return uint32_t(y * width + x); });
     g_show.phase_a = 77;
+    // The map the frame refracts by: the first water picture minus the second, each at
+    // the phases the frame takes before it advances them.
+    const WaterPhases p = frame_water_phases();
+    std::vector<uint8_t> m(static_cast<size_t>(pixels));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            m[size_t(y * width + x)] = uint8_t(g_show.water1->pixels[((p.ra + y) & 255) * 256 + ((p.ca + x) & 255)] -
+                                               g_show.water2->pixels[((p.rb + y) & 255) * 256 + ((p.cb + x) & 255)]);
     compose_frame();
-    const uint8_t* m = g_show.height_map->pixels;
     for (int32_t n = width; n < pixels - width; ++n) {
         const int32_t d = 4 * ((m[n - width] - m[n + width]) * width + (m[n - 1] - m[n + 1]));
         const int32_t s = ((n + d) % pixels + pixels) % pixels;
@@ -476,7 +500,7 @@ TEST_F(ShowTest, NoScreenDrawsNothingButTheClockRuns)
 }
 
 // One random state and picture set: the same start state and screen go through each
-// path, and screen, height map and state must come out the same.
+// path, and screen and state must come out the same.
 struct Trial {
     int32_t width;
     int32_t height;
@@ -485,7 +509,6 @@ struct Trial {
 
 struct Outcome {
     std::vector<uint32_t> screen;
-    std::vector<uint8_t> height_map;
     ShowState state;
 };
 
@@ -497,12 +520,8 @@ protected:
         g_show = start;
         screen_ = screen;
         g_device.screen = screen_.data();
-        std::fill_n(g_show.height_map->pixels, g_device.screen_width * g_device.screen_height, 0x5A);
         whole_frame ? compose_frame() : motion_step();
-        Outcome outcome{screen_, {}, g_show};
-        outcome.height_map.assign(g_show.height_map->pixels,
-                                  g_show.height_map->pixels + g_device.screen_width * g_device.screen_height);
-        return outcome;
+        return {screen_, g_show};
     }
 };
 
@@ -511,11 +530,7 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
     std::mt19937 random(20240601);
     const Trial trials[] = {{640, 300, 1}, {640, 300, 0}, {17, 5, 1},    {33, 4, 0},   {1, 3, 1},
                             {16, 3, 1},    {48, 2, 1},    {5, 1, 0},     {31, 9, 1},   {100, 40, 0},
-                            {64, 64, 1},   {47, 13, 1},   {1920, 20, 1}, {1000, 150, 1},
-                            // Height maps just below and just above the size from which the
-                            // vector path streams the map out.
-                            {1024, int32_t(FRAME_STREAM_MAP_BYTES / 1024), 1},
-                            {1024, int32_t(FRAME_STREAM_MAP_BYTES / 1024) + 1, 1}};
+                            {64, 64, 1},   {47, 13, 1},   {1920, 20, 1}, {1000, 150, 1}};
     for (const Trial& trial : trials)
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(testing::Message() << trial.width << "x" << trial.height << " mode " << trial.water_mode
@@ -567,7 +582,6 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
                         continue;
                     const Outcome fast = run(path, start, screen, whole_frame);
                     ASSERT_EQ(fast.screen, reference.screen) << path_name(path) << (whole_frame ? " frame" : " motion");
-                    ASSERT_EQ(fast.height_map, reference.height_map) << path_name(path);
                     EXPECT_EQ(fast.state.scroll, reference.state.scroll);
                     EXPECT_EQ(fast.state.velocity, reference.state.velocity);
                     EXPECT_EQ(fast.state.phase_a, reference.state.phase_a);
