@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/program.h"
 #include "app/show.h"
 #include "core/mem.h"
 #include "image/image.h"
