@@ -74,20 +74,14 @@ static inline void ycc_pixels(const uint8_t* y, const uint8_t* cb, const uint8_t
     }
 }
 
-void jpeg_ycc_rgb_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+template <JpegFormat F>
+static void ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
 {
-    ycc_pixels<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, 0, count);
+    ycc_pixels<F>(y, cb, cr, shift, out, 0, count);
 }
 
-void jpeg_ycc_grey_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_pixels<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, 0, count);
-}
-
-void jpeg_ycc_screen_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_pixels<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, 0, count);
-}
+const JpegYccRow jpeg_ycc_rows_scalar[JPEG_FORMAT_COUNT] = {ycc_row_scalar<JPEG_FORMAT_RGB>, ycc_row_scalar<JPEG_FORMAT_GREY>,
+                                                            ycc_row_scalar<JPEG_FORMAT_SCREEN>};
 
 void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count)
 {
@@ -215,20 +209,8 @@ __attribute__((target("sse2"))) static inline void ycc_row_sse2(const uint8_t* y
     ycc_pixels<F>(y, cb, cr, shift, out, x, count);
 }
 
-void jpeg_ycc_rgb_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_sse2<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, count);
-}
-
-void jpeg_ycc_grey_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_sse2<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, count);
-}
-
-void jpeg_ycc_screen_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_sse2<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, count);
-}
+const JpegYccRow jpeg_ycc_rows_sse2[JPEG_FORMAT_COUNT] = {ycc_row_sse2<JPEG_FORMAT_RGB>, ycc_row_sse2<JPEG_FORMAT_GREY>,
+                                                          ycc_row_sse2<JPEG_FORMAT_SCREEN>};
 
 // pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
 // output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3.
@@ -299,19 +281,7 @@ __attribute__((target("avx2"))) static inline void ycc_row_avx2(const uint8_t* y
     ycc_pixels<F>(y, cb, cr, shift, out, x, count);
 }
 
-void jpeg_ycc_rgb_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_avx2<JPEG_FORMAT_RGB>(y, cb, cr, shift, out, count);
-}
-
-void jpeg_ycc_grey_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_avx2<JPEG_FORMAT_GREY>(y, cb, cr, shift, out, count);
-}
-
-void jpeg_ycc_screen_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
-{
-    ycc_row_avx2<JPEG_FORMAT_SCREEN>(y, cb, cr, shift, out, count);
-}
+const JpegYccRow jpeg_ycc_rows_avx2[JPEG_FORMAT_COUNT] = {ycc_row_avx2<JPEG_FORMAT_RGB>, ycc_row_avx2<JPEG_FORMAT_GREY>,
+                                                          ycc_row_avx2<JPEG_FORMAT_SCREEN>};
 
 #endif

@@ -9,15 +9,10 @@
 #include "image/jpeg.h"
 #include "image/jpeg_kernels.h"
 
-void jpeg_ycc_rgb_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_grey_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_screen_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+// Each level's rows, one routine for each format, indexed by JpegFormat.
+extern const JpegYccRow jpeg_ycc_rows_scalar[JPEG_FORMAT_COUNT];
 #if OMBREL_X86_VECTOR
-void jpeg_ycc_rgb_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_grey_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_screen_sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_rgb_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_grey_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
-void jpeg_ycc_screen_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+extern const JpegYccRow jpeg_ycc_rows_sse2[JPEG_FORMAT_COUNT];
+extern const JpegYccRow jpeg_ycc_rows_avx2[JPEG_FORMAT_COUNT];
 #endif
 void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count);

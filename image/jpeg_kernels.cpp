@@ -6,12 +6,10 @@
 #include "image/jpeg_idct.h"
 
 static constexpr JpegKernels jpeg_tables[] = {
-    {.level = JPEG_SIMD_SCALAR,
-     .idct_store = jpeg_idct_store_scalar,
-     .ycc_row = {jpeg_ycc_rgb_scalar, jpeg_ycc_grey_scalar, jpeg_ycc_screen_scalar}},
+    {.level = JPEG_SIMD_SCALAR, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar},
 #if OMBREL_X86_VECTOR
-    {.level = JPEG_SIMD_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = {jpeg_ycc_rgb_sse2, jpeg_ycc_grey_sse2, jpeg_ycc_screen_sse2}},
-    {.level = JPEG_SIMD_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = {jpeg_ycc_rgb_avx2, jpeg_ycc_grey_avx2, jpeg_ycc_screen_avx2}},
+    {.level = JPEG_SIMD_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2},
+    {.level = JPEG_SIMD_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2},
 #endif
 };
 static_assert([] {

@@ -10,15 +10,19 @@
 
 enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
 
+// One row of Y, Cb, Cr planes to the pixels of one format, as the scalar routines of
+// jpeg_color.h do; reads nothing past the row's samples and writes nothing past its
+// count pixels.
+using JpegYccRow = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+
 struct JpegKernels {
     JpegSimd level;
     // Dequantises, transforms and stores an 8 x 8 block as jpeg_idct_store_scalar does,
     // and leaves the block all zero.
     void (*idct_store)(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
-    // One row of Y, Cb, Cr planes to the pixels of each format (indexed by JpegFormat) as
-    // the scalar routines of jpeg_color.h do; reads nothing past the row's samples and
-    // writes nothing past its count pixels.
-    void (*ycc_row[JPEG_FORMAT_COUNT])(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+    // One row of Y, Cb, Cr planes to the pixels of each format: JPEG_FORMAT_COUNT
+    // routines indexed by JpegFormat (jpeg_color.h).
+    const JpegYccRow* ycc_row;
 };
 
 // The highest level this build holds and the processor runs; the decoder starts on it.

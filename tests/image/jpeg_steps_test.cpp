@@ -511,10 +511,10 @@ TEST(Colour, GreyRowsInEveryFormat)
 TEST(Kernels, EachLevelTakesItsOwnKernels)
 {
     const JpegKernels own[] = {
-        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, {jpeg_ycc_rgb_scalar, jpeg_ycc_grey_scalar, jpeg_ycc_screen_scalar}},
+        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, jpeg_ycc_rows_scalar},
 #if OMBREL_X86_VECTOR
-        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, {jpeg_ycc_rgb_sse2, jpeg_ycc_grey_sse2, jpeg_ycc_screen_sse2}},
-        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, {jpeg_ycc_rgb_avx2, jpeg_ycc_grey_avx2, jpeg_ycc_screen_avx2}},
+        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, jpeg_ycc_rows_sse2},
+        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, jpeg_ycc_rows_avx2},
 #endif
     };
     const JpegSimd best = jpeg_simd_best();
