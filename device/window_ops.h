@@ -1,8 +1,8 @@
 // The operations a window back end supplies (window class, window, message queue, default
-// handling, the window's own pixels, presentation, message box, refresh rate, clock), filled by name in
-// window_platform_ops by window_sdl.cpp, window_win32.cpp or window_web.cpp. Device code
-// calls through window_ops, which tests may point at a back end of their own; an empty
-// entry's default is applied below.
+// handling, the window's own pixels, presentation, message box, refresh rate, clock),
+// filled by name in window_platform_ops by window_sdl.cpp, window_win32.cpp or
+// window_web.cpp. Device code calls through window_ops, which tests may point at a back
+// end of their own; an empty entry's default is applied below.
 #pragma once
 #include <cstdint>
 
