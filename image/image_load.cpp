@@ -9,20 +9,15 @@ static JpegFormat image_format(int mode)
     return mode == IMAGE_GREY ? JPEG_FORMAT_GREY : mode == IMAGE_SCREEN ? JPEG_FORMAT_SCREEN : JPEG_FORMAT_RGB;
 }
 
-// The picture of the frame jpeg_read_frame gave: the pixel block ("jpeg data") and then
-// the record, both from MEM_STORAGE; null with nothing kept when memory runs out.
+// The picture of the frame jpeg_read_frame gave: the decoded pixel block ("jpeg data")
+// and then the record, both from MEM_STORAGE; null with nothing kept when memory runs out.
 static Image* image_decode(JpegFormat format)
 {
-    // At most 16384 x 16384 pixels of at most four bytes: every size below fits 32 bits.
-    const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
-    const auto row_pitch = static_cast<ptrdiff_t>(pitch);
-    auto* pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
+    uint8_t* pixels = jpeg_decode_block(format);
     if (!pixels)
         return nullptr;
     auto* image = static_cast<Image*>(mem_alloc(MEM_STORAGE, sizeof(Image), "image"));
-    if (!image || !jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr})) {
-        if (image)
-            mem_free(image);
+    if (!image) {
         mem_free(pixels);
         return nullptr;
     }

@@ -149,6 +149,10 @@ int jpeg_decode_scan(const JpegTarget& target);
 // The two-pass inverse DCT, in place, on 64 dequantised values in natural order.
 void jpeg_idct(int32_t* block);
 
+// The frame jpeg_read_frame gave, decoded in `format` into a fresh block (MEM_STORAGE,
+// "jpeg data", width * height * the format's bytes); null with g_jpeg.error set when
+// memory runs out.
+uint8_t* jpeg_decode_block(JpegFormat format);
 // The whole decode of a stream in the frame's own format: the decode block (MEM_STORAGE,
 // "jpeg data", width * height * component_count bytes, R, G, B for three components, grey
 // for one), or null with g_jpeg.error set. g_jpeg keeps the frame's size and component

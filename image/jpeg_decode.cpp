@@ -50,23 +50,27 @@ int jpeg_read_frame()
 
 JpegFormat jpeg_native_format(const JpegDecoder& frame) { return frame.component_count == 1 ? JPEG_FORMAT_GREY : JPEG_FORMAT_RGB; }
 
-// The decode block of the frame jpeg_read_frame gave, decoded; null with g_jpeg.error set.
-static uint8_t* jpeg_decode_frame()
+uint8_t* jpeg_decode_block(JpegFormat format)
 {
-    const JpegFormat format = jpeg_native_format(g_jpeg);
     const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
     const auto row_pitch = static_cast<ptrdiff_t>(pitch);
-    // Frames are at most 16384 x 16384, so three bytes a pixel fit 32 bits.
-    g_jpeg.pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
-    if (!g_jpeg.pixels) {
+    // Frames are at most 16384 x 16384, so four bytes a pixel fit 32 bits.
+    auto* pixels = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, pitch * static_cast<uint32_t>(g_jpeg.height), "jpeg data"));
+    if (!pixels) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return nullptr;
     }
-    if (jpeg_decode_scan({.format = format, .pixels = g_jpeg.pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr}))
-        return g_jpeg.pixels;
-    mem_free(g_jpeg.pixels);
-    g_jpeg.pixels = nullptr;
+    if (jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr}))
+        return pixels;
+    mem_free(pixels);
     return nullptr;
+}
+
+// The frame jpeg_read_frame gave in its own format, kept as g_jpeg.pixels.
+static uint8_t* jpeg_decode_frame()
+{
+    g_jpeg.pixels = jpeg_decode_block(jpeg_native_format(g_jpeg));
+    return g_jpeg.pixels;
 }
 
 uint8_t* jpeg_decode_stream(FILE* stream)
