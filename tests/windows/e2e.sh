@@ -90,6 +90,23 @@ read_client() {
   origin_y=${BASH_REMATCH[5]}
 }
 
+# The program's window once shown, with its client area read; 1 after a failure line.
+await_window() {
+  if ! wait_for 60 has_window "$TITLE_PATTERN"; then fail "no window within 60 s"; return 1; fi
+  window=$(visible_window "$TITLE_PATTERN")
+  read_client || { fail "window_probe found no window"; return 1; }
+}
+
+# Passes when the client area is $1 x $2; otherwise fails, saying what it is, and gives 1.
+client_is() {
+  if [ "$client_w" = "$1" ] && [ "$client_h" = "$2" ]; then
+    pass "client area $1 x $2"
+    return 0
+  fi
+  fail "client area is $client_w x $client_h, not $1 x $2"
+  return 1
+}
+
 # Screenshot of the client area into $1.
 client_shot() {
   import -window root "$1.full.ppm"
@@ -249,11 +266,7 @@ case_run() {
   window=$(visible_window "$TITLE_PATTERN")
   pass "the window 'Wellnote #1 (2006)' is shown"
   if ! read_client; then fail "window_probe found no window"; return; fi
-  if [ "$client_w" = 640 ] && [ "$client_h" = 300 ]; then
-    pass "client area 640 x 300"
-  else
-    fail "client area is $client_w x $client_h, not 640 x 300"
-  fi
+  client_is 640 300
   [ "$probe_title" = "Wellnote #1 (2006)" ] || fail "the platform gives the title '$probe_title'"
 
   open_wrap_page "$work" menu
@@ -363,14 +376,8 @@ case_size() {
   work=$(prepare_work size)
   printf 'width 800\nheight 600\n@\n' >"$work/prop_config"
   start_program "$work"
-  if ! wait_for 60 has_window "$TITLE_PATTERN"; then fail "no window within 60 s"; return; fi
-  window=$(visible_window "$TITLE_PATTERN")
-  read_client || { fail "window_probe found no window"; return; }
-  if [ "$client_w" = 800 ] && [ "$client_h" = 600 ]; then
-    pass "client area 800 x 600"
-  else
-    fail "client area is $client_w x $client_h, not 800 x 600"
-  fi
+  await_window || return
+  client_is 800 600
   log_has "$work" "MAIN: screenY = 600" || fail "log.txt lacks 'MAIN: screenY = 600'"
   # Alt+F4 closes the window through the platform's default handling.
   sleep 2
@@ -388,15 +395,8 @@ case_scale() {
   work=$(prepare_work scale)
   printf 'width 480\nheight 300\nscale 2\n@\n' >"$work/prop_config"
   start_program "$work"
-  if ! wait_for 60 has_window "$TITLE_PATTERN"; then fail "no window within 60 s"; return; fi
-  window=$(visible_window "$TITLE_PATTERN")
-  read_client || { fail "window_probe found no window"; return; }
-  if [ "$client_w" = 960 ] && [ "$client_h" = 600 ]; then
-    pass "client area 960 x 600"
-  else
-    fail "client area is $client_w x $client_h, not 960 x 600"
-    return
-  fi
+  await_window || return
+  client_is 960 600 || return
   "$ombrel" shot --data "$data" --page "$WRAP_PAGE" --size 480x300 "$work/shot.ppm" >/dev/null ||
     { fail "ombrel shot --size 480x300 failed"; return; }
   convert "$work/shot.ppm" -sample 200% "$work/expected-scaled.ppm"
