@@ -10,6 +10,28 @@
 #include <filesystem>
 #include <thread>
 
+// A score's samples (left and right interleaved) as the Ogg Vorbis file at `path`; stops
+// the build when the encoder refuses the score or the file cannot be written.
+static void music_write(const std::string& path, const Score& score, const std::vector<float>& samples)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        content_fail("cannot write " + path);
+    const VorbisOutStream stream{.channels = 2,
+                                 .rate = score.rate,
+                                 .quality = static_cast<float>(score.quality),
+                                 .serial = score.serial,
+                                 .tags = {{"TITLE", score.title}, {"ARTIST", "Ombrel"}}};
+    const VorbisOutResult result = vorbis_out_encode(file, stream, samples);
+    const bool closed = std::fclose(file) == 0;
+    if (result == VORBIS_OUT_REFUSED) {
+        std::remove(path.c_str());
+        content_fail(path + ": the encoder refuses rate " + std::to_string(score.rate));
+    }
+    if (result != VORBIS_OUT_WRITTEN || !closed)
+        content_fail("cannot write " + path);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -34,7 +56,7 @@ int main(int argc, char** argv)
     for (const std::string& path : scores)
         players.emplace_back([&out, path] {
             Score score = score_read(path);
-            vorbis_out_write(out + "/" + score.file, score, synth_render(score));
+            music_write(out + "/" + score.file, score, synth_render(score));
         });
     for (std::thread& player : players)
         player.join();

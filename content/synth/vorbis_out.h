@@ -1,11 +1,22 @@
-// Ogg Vorbis files from the synthesiser's samples, through libvorbisenc. The stream
-// serial comes from the score and the comments carry only the title, so the bytes
-// repeat from build to build.
+// Ogg Vorbis files through libvorbisenc: interleaved samples as one stream, for the
+// synthesiser's music and for the tests' tracks. The stream serial and the comments are
+// the caller's, so the bytes repeat from build to build.
 #pragma once
-#include "score.h"
-
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-// samples: interleaved left and right, each in -1 ... 1, at the score's rate.
-void vorbis_out_write(const std::string& path, const Score& score, const std::vector<float>& samples);
+struct VorbisOutStream {
+    int channels;
+    long rate;
+    float quality;  // libvorbisenc's VBR quality, -0.1 ... 1
+    int serial;
+    std::vector<std::pair<std::string, std::string>> tags;  // comment tags, in order
+};
+
+enum VorbisOutResult { VORBIS_OUT_WRITTEN, VORBIS_OUT_REFUSED, VORBIS_OUT_WRITE_FAILED };
+
+// samples: `channels` interleaved per frame, each in -1 ... 1. Refused (nothing written)
+// when the encoder does not take the rate, the channels or the quality.
+VorbisOutResult vorbis_out_encode(FILE* file, const VorbisOutStream& stream, const std::vector<float>& samples);
