@@ -63,6 +63,18 @@ constexpr intptr_t window_pack_position(int32_t x, int32_t y)
                                  static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
 }
 
+// The long parameter of a key message: repeat count 1, the previous-state bit (30) for a
+// repeat or a release, the transition bit (31) for a release.
+constexpr intptr_t window_key_bits(bool down, bool repeat)
+{
+    uint32_t bits = 1;
+    if (!down || repeat)
+        bits |= 1u << 30;
+    if (!down)
+        bits |= 1u << 31;
+    return static_cast<intptr_t>(bits);
+}
+
 int32_t device_open(const char* title, Device* device);
 void key_map_init(Device* device);
 int32_t window_create(void* instance, void* prev_instance, const char* command_line, int32_t show_command);

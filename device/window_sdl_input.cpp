@@ -108,18 +108,6 @@ uint8_t window_sdl_lookup(const KeyPair (&table)[N], int32_t value)
     return 0;
 }
 
-// The long parameter of a key message: repeat count 1, the previous-state bit (30) for
-// a repeat or a release, the transition bit (31) for a release.
-intptr_t window_sdl_key_bits(bool down, bool repeat)
-{
-    uint32_t bits = 1;
-    if (!down || repeat)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return static_cast<intptr_t>(bits);
-}
-
 int32_t window_sdl_clamp16(double value)
 {
     if (value > 32767)
@@ -193,7 +181,7 @@ static bool window_sdl_key(const SDL_KeyboardEvent& key, const SdlInputState& st
     const bool down = key.type == SDL_KEYDOWN;
     const bool system = virtual_key == VK_MENU || virtual_key == VK_F10 || (key.keysym.mod & KMOD_ALT);
     const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    *out = {state.window, message, virtual_key, window_sdl_key_bits(down, key.repeat != 0)};
+    *out = {state.window, message, virtual_key, window_key_bits(down, key.repeat != 0)};
     return true;
 }
 

@@ -219,18 +219,6 @@ EM_BOOL web_on_wheel(int, const EmscriptenWheelEvent* event, void*)
     return EM_TRUE;
 }
 
-// The long parameter of a key message: repeat count 1, the previous-state bit (30) for
-// a repeat or a release, the transition bit (31) for a release.
-intptr_t web_key_bits(bool down, bool repeat)
-{
-    uint32_t bits = 1;
-    if (!down || repeat)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return intptr_t(bits);
-}
-
 // Chromium's keyCode is the Windows virtual-key code of the key; other browsers agree on
 // the keys the presentation reads (letters, digits, arrows, page keys, Escape, Shift,
 // Ctrl). Alt, keys held with Alt and F10 are system keys, as on Windows. The browser
@@ -244,7 +232,7 @@ EM_BOOL web_on_key(int type, const EmscriptenKeyboardEvent* event, void*)
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool system = virtual_key == VK_MENU || virtual_key == VK_F10 || event->altKey;
     const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    web_queue_push({web_handle(), message, virtual_key, web_key_bits(down, event->repeat)});
+    web_queue_push({web_handle(), message, virtual_key, window_key_bits(down, event->repeat)});
     const bool scrolls = virtual_key == VK_SPACE || (virtual_key >= VK_PRIOR && virtual_key <= VK_DOWN);
     return scrolls && !(event->ctrlKey || event->altKey || event->metaKey);
 }
