@@ -199,11 +199,9 @@ bool sdl_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
     if (!sdl.ring || offset >= sdl.bytes || bytes > sdl.bytes - offset)
         return false;
     writer(sdl.ring + offset, bytes);
-    for (int i = 0; i < sdl.notify_count; ++i) {
-        const uint32_t region_start = sdl.table[(i + sdl.notify_count - 1) % sdl.notify_count].offset;
-        if (region_start == offset)
+    for (int i = 0; i < sdl.notify_count; ++i)
+        if (audio_region_starts_at(sdl.table, sdl.notify_count, i, offset))
             sdl.fresh[i].store(true, std::memory_order_release);
-    }
     return true;
 }
 

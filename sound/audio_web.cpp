@@ -292,11 +292,9 @@ bool web_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
     if (!web.ring || offset >= web.bytes || bytes > web.bytes - offset)
         return false;
     writer(web.ring + offset, bytes);
-    for (int i = 0; i < web.notify_count; ++i) {
-        const uint32_t region_start = web.table[(i + web.notify_count - 1) % web.notify_count].offset;
-        if (region_start == offset)
+    for (int i = 0; i < web.notify_count; ++i)
+        if (audio_region_starts_at(web.table, web.notify_count, i, offset))
             web.words[WEB_FRESH + i].store(1, std::memory_order_release);
-    }
     return true;
 }
 
