@@ -25,14 +25,6 @@ struct AudioNotification {
     int event;
 };
 
-// Notification i of a table of `count` closes the region that starts at the offset before
-// it in the table (the last one's for the first): true when that region starts at
-// `offset`, so that a refill written from there makes it fresh.
-constexpr bool audio_region_starts_at(const AudioNotification* table, int count, int i, uint32_t offset)
-{
-    return table[(i + count - 1) % count].offset == offset;
-}
-
 // What the stream asks of the device.
 struct AudioGeometry {
     AudioFormat format;

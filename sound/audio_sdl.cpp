@@ -1,4 +1,4 @@
-// SDL2 audio back end: the back end owns a B-byte ring; SDL's audio callback copies from it
+// SDL2 audio back end: SDL's audio callback copies from the software ring (audio_ring.h)
 // at the play cursor and posts the matching event's semaphore each time the cursor reaches
 // a notification offset. Counting semaphores lose no wake-up.
 #include <SDL.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/mem.h"
 #include "sound/audio.h"
+#include "sound/audio_ring.h"
 #include "sound/audio_sdl.h"
 
 namespace {
@@ -22,16 +22,10 @@ constexpr uint32_t SDL_CHUNK_MIN = 32;
 struct SdlAudio {
     SDL_AudioDeviceID device;
     uint32_t chunk_frames;
-    uint8_t* ring;
-    uint32_t bytes;
+    AudioRing ring;
     uint32_t cursor;  // audio thread only, once playing
     SDL_sem* events[AUDIO_NOTIFICATIONS];
     SDL_sem* any_event;
-    AudioNotification table[AUDIO_NOTIFICATIONS];
-    int notify_count;
-    // Region i is the stretch that ends at table entry i, refilled on event i.
-    std::atomic<bool> fresh[AUDIO_NOTIFICATIONS];
-    std::atomic<uint32_t> underruns;
     std::atomic<uint32_t> halves_played;
     void (*routine)();
     bool feeder_started;
@@ -51,26 +45,18 @@ uint32_t sdl_chunk_frames(uint32_t buffer_bytes)
 // The offset the cursor reaches next: the nearest table offset after it, or the ring's end.
 uint32_t sdl_next_stop(uint32_t cursor)
 {
-    uint32_t next = sdl.bytes;
-    for (int i = 0; i < sdl.notify_count; ++i)
-        if (sdl.table[i].offset > cursor && sdl.table[i].offset < next)
-            next = sdl.table[i].offset;
+    uint32_t next = sdl.ring.bytes;
+    for (int i = 0; i < sdl.ring.notify_count; ++i)
+        if (sdl.ring.table[i].offset > cursor && sdl.ring.table[i].offset < next)
+            next = sdl.ring.table[i].offset;
     return next;
 }
 
-void sdl_reach(uint32_t offset)
+void sdl_signal(int entry)
 {
-    for (int i = 0; i < sdl.notify_count; ++i) {
-        if (sdl.table[i].offset != offset)
-            continue;
-        const int entered = (i + 1) % sdl.notify_count;
-        sdl.fresh[i].store(false, std::memory_order_relaxed);
-        sdl.halves_played.fetch_add(1, std::memory_order_relaxed);
-        if (!sdl.fresh[entered].load(std::memory_order_acquire))
-            sdl.underruns.fetch_add(1, std::memory_order_relaxed);
-        SDL_SemPost(sdl.events[sdl.table[i].event]);
-        SDL_SemPost(sdl.any_event);
-    }
+    sdl.halves_played.fetch_add(1, std::memory_order_relaxed);
+    SDL_SemPost(sdl.events[sdl.ring.table[entry].event]);
+    SDL_SemPost(sdl.any_event);
 }
 
 void SDLCALL sdl_callback(void*, Uint8* out, int length)
@@ -79,14 +65,14 @@ void SDLCALL sdl_callback(void*, Uint8* out, int length)
     while (left > 0) {
         const uint32_t stop = sdl_next_stop(sdl.cursor);
         const uint32_t piece = stop - sdl.cursor < left ? stop - sdl.cursor : left;
-        std::memcpy(out, sdl.ring + sdl.cursor, piece);
+        std::memcpy(out, sdl.ring.data + sdl.cursor, piece);
         out += piece;
         left -= piece;
         sdl.cursor += piece;
-        if (sdl.cursor == sdl.bytes)
+        if (sdl.cursor == sdl.ring.bytes)
             sdl.cursor = 0;
-        if (sdl.cursor == stop % sdl.bytes)
-            sdl_reach(sdl.cursor);
+        if (sdl.cursor == stop % sdl.ring.bytes)
+            audio_ring_reach(&sdl.ring, sdl.cursor, sdl_signal);
     }
 }
 
@@ -106,22 +92,6 @@ bool sdl_open_device(uint32_t buffer_bytes)
     return sdl.device != 0;
 }
 
-// SDL converts whatever the hardware takes from the 44100 Hz stereo format it was opened with.
-bool sdl_make_ring(const AudioFormat& format, uint32_t bytes)
-{
-    if (format.channels != 2 || format.frames_per_second != 44100 || format.bits_per_sample != 16)
-        return false;
-    if (bytes == 0 || bytes % format.block_align != 0)
-        return false;
-    sdl.ring = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, bytes, "sound ring"));
-    if (!sdl.ring)
-        return false;
-    mem_fill(sdl.ring, bytes, 0);
-    sdl.bytes = bytes;
-    sdl.cursor = 0;
-    return true;
-}
-
 bool sdl_make_events()
 {
     sdl.events[0] = SDL_CreateSemaphore(0);
@@ -130,36 +100,24 @@ bool sdl_make_events()
     return sdl.events[0] && sdl.events[1] && sdl.any_event;
 }
 
-// The callback does not run before play starts, so the table is set without holding it off.
-bool sdl_set_notifications(const AudioNotification* table)
-{
-    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i)
-        if (table[i].offset >= sdl.bytes || table[i].event < 0 || table[i].event >= AUDIO_NOTIFICATIONS)
-            return false;
-    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i) {
-        sdl.table[i] = table[i];
-        sdl.fresh[i] = true;
-    }
-    sdl.notify_count = AUDIO_NOTIFICATIONS;
-    return true;
-}
-
 // The device comes first so that a run without one reports it, whatever the geometry.
-// SDL has no cooperative level, primary buffer or notification interface to fail.
+// SDL has no cooperative level, primary buffer or notification interface to fail, and
+// converts whatever the hardware takes from the 44100 Hz stereo format it was opened with.
 AudioOpenResult sdl_open(const AudioGeometry* geometry)
 {
-    sdl.underruns = 0;
+    sdl.ring.underruns = 0;
     sdl.halves_played = 0;
     if (!sdl_open_device(geometry->buffer_bytes)) {
         std::fprintf(stderr, "sound: no sound device could be opened (%s); SDL_AUDIODRIVER=dummy starts the "
                              "presentation without sound and without the error box\n", SDL_GetError());
         return AUDIO_FAIL_DEVICE;
     }
-    if (!sdl_make_ring(geometry->format, geometry->buffer_bytes))
+    if (!audio_ring_make(&sdl.ring, geometry->format, geometry->buffer_bytes))
         return AUDIO_FAIL_SECONDARY_BUFFER;
+    sdl.cursor = 0;
     if (!sdl_make_events())
         return AUDIO_FAIL_EVENTS;
-    if (!sdl_set_notifications(geometry->notifications))
+    if (!audio_ring_set_notifications(&sdl.ring, geometry->notifications))
         return AUDIO_FAIL_NOTIFY_POSITIONS;
     return AUDIO_OPENED;
 }
@@ -193,16 +151,9 @@ int sdl_wait()
     return -1;
 }
 
-// The range is written in place; the region that starts where it starts counts as refilled.
 bool sdl_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
 {
-    if (!sdl.ring || offset >= sdl.bytes || bytes > sdl.bytes - offset)
-        return false;
-    writer(sdl.ring + offset, bytes);
-    for (int i = 0; i < sdl.notify_count; ++i)
-        if (audio_region_starts_at(sdl.table, sdl.notify_count, i, offset))
-            sdl.fresh[i].store(true, std::memory_order_release);
-    return true;
+    return audio_ring_write(&sdl.ring, offset, bytes, writer);
 }
 
 // Closing the device waits for a running callback, so the ring is free to go afterwards
@@ -212,12 +163,7 @@ void sdl_close()
     if (sdl.device)
         SDL_CloseAudioDevice(sdl.device);
     sdl.device = 0;
-    audio_report_underruns(sdl.underruns.load());
-    if (sdl.ring)
-        mem_free(sdl.ring);
-    sdl.ring = nullptr;
-    sdl.bytes = 0;
-    sdl.notify_count = 0;
+    audio_ring_close(&sdl.ring);
     // A feeder thread stays blocked on the events; without one they go with the stream.
     if (!sdl.feeder_started) {
         for (SDL_sem** event : {&sdl.events[0], &sdl.events[1], &sdl.any_event}) {
@@ -248,7 +194,7 @@ const AudioBackEnd* audio_default_backend()
 
 uint32_t audio_sdl_underruns()
 {
-    return sdl.underruns.load();
+    return uint32_t(sdl.ring.underruns.load());
 }
 
 uint32_t audio_sdl_halves_played()

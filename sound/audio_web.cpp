@@ -1,10 +1,11 @@
-// The browser's audio back end (Web Audio): the back end owns a B-byte ring in the
+// The browser's audio back end (Web Audio): the software ring (audio_ring.h) lies in the
 // program's memory, which the page shares with its audio thread. An AudioWorklet
 // processor there reads the ring at its play cursor, 128 frames at a time, and each time
-// the cursor reaches a notification offset it counts a notification for that event in
-// shared words and wakes the feeder, a real thread blocked on them: counting loses no
-// wake-up. Browsers start sound only after a gesture, so play begins at the reader's
-// first click or key, from the ring's start; until then the page says so.
+// the cursor reaches a notification offset it does what audio_ring_reach does, on the
+// ring's words it is told of, counts a notification for that event in shared words and
+// wakes the feeder, a real thread blocked on them: counting loses no wake-up. Browsers
+// start sound only after a gesture, so play begins at the reader's first click or key,
+// from the ring's start; until then the page says so.
 #include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
@@ -13,31 +14,28 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/mem.h"
 #include "sound/audio.h"
+#include "sound/audio_ring.h"
 
 namespace {
 
-// The words the processor and the feeder share; the processor works on them with
-// Atomics at these indexes.
+// The words the processor and the feeder share besides the ring's; the processor works
+// on them with Atomics.
 enum WebWord {
-    WEB_CLOSED,                                      // set at close: the processor plays and signals no more
-    WEB_POSTED,                                      // notifications of event 0 and 1 not yet taken by wait
-    WEB_ANY = WEB_POSTED + AUDIO_NOTIFICATIONS,      // notifications of either not yet taken
-    WEB_FRESH,                                       // region i refilled since it last played
-    WEB_UNDERRUNS = WEB_FRESH + AUDIO_NOTIFICATIONS,  // halves entered before they were refilled
+    WEB_CLOSED,                                  // set at close: the processor plays and signals no more
+    WEB_POSTED,                                  // notifications of event 0 and 1 not yet taken by wait
+    WEB_ANY = WEB_POSTED + AUDIO_NOTIFICATIONS,  // notifications of either not yet taken
     WEB_WORDS,
 };
 
+// The processor's frames: 16-bit stereo, which the ring checks the stream's format for.
+constexpr uint32_t WEB_FRAME_BYTES = 4;
+
 struct WebAudio {
-    uint8_t* ring;
-    uint32_t bytes;
-    AudioNotification table[AUDIO_NOTIFICATIONS];
-    int notify_count;
+    AudioRing ring;
     void (*routine)();
     std::atomic<int32_t> words[WEB_WORDS];
 };
-static_assert(std::atomic<int32_t>::is_always_lock_free, "shared with the page's audio thread");
 
 WebAudio web;
 
@@ -49,24 +47,25 @@ EM_JS(int, web_audio_available, (), {
 });
 
 // Arms play: the page's note asks for a gesture, and the first click or key makes the
-// context at 44100 Hz, loads the processor and connects it. A test may ask, before the
-// page loads, for the first seconds of what the processor hands to Web Audio
+// context at 44100 Hz, loads the processor and connects it. The processor reads 16-bit
+// stereo frames from `ring` and finds each shared word at its address in the program's
+// memory; its stops come from web_audio_stop. A test may ask, before the page loads, for
+// the first seconds of what the processor hands to Web Audio
 // (globalThis.ombrelSoundCapture = seconds): its output samples, turned back into 16-bit
 // frames, arrive in globalThis.ombrelSoundCaptured.
-EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t bytes, uint32_t offset0, int event0, uint32_t offset1,
-                            int event1, const void* words, int word_count, int closed, int posted, int any, int fresh,
-                            int underruns),
+EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t frames, const void* closed, const void* posted,
+                            const void* any, const void* underruns),
 {
     function ombrelRingProcessor() {
         class OmbrelRing extends AudioWorkletProcessor {
             constructor(options) {
                 super();
                 const o = options.processorOptions;
-                this.samples = new Int16Array(o.memory, o.ring, o.bytes >> 1);
-                this.words = new Int32Array(o.memory, o.words, o.wordCount);
+                this.samples = new Int16Array(o.memory, o.ring, o.frames * 2);
+                this.words = new Int32Array(o.memory);
                 this.layout = o.layout;
                 this.table = o.table;
-                this.frames = o.bytes >> 2;
+                this.frames = o.frames;
                 this.cursor = 0;
                 this.capture = o.captureFrames > 0 ? new Int16Array(o.captureFrames * 2) : null;
                 this.captured = 0;
@@ -77,14 +76,13 @@ EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t bytes, uint32_t offset
                 const table = this.table;
                 if (Atomics.load(words, layout.closed))
                     return;
-                for (let i = 0; i < table.length; ++i) {
-                    if (table[i].frame != frame)
+                for (const stop of table) {
+                    if (stop.frame != frame)
                         continue;
-                    const entered = (i + 1) % table.length;
-                    Atomics.store(words, layout.fresh + i, 0);
-                    if (!Atomics.load(words, layout.fresh + entered))
+                    Atomics.store(words, stop.ends, 0);
+                    if (!Atomics.load(words, stop.enters))
                         Atomics.add(words, layout.underruns, 1);
-                    Atomics.add(words, layout.posted + table[i].event, 1);
+                    Atomics.add(words, layout.posted + stop.event, 1);
                     Atomics.add(words, layout.any, 1);
                     Atomics.notify(words, layout.any, 1);
                 }
@@ -118,22 +116,21 @@ EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t bytes, uint32_t offset
         }
         registerProcessor('ombrel-ring', OmbrelRing);
     }
-    const shared = new Int32Array(wasmMemory.buffer, words, word_count);
+    const shared = new Int32Array(wasmMemory.buffer);
     const note = document.getElementById('music-note');
-    const audio = {context : null, node : null, note : note};
-    Module.ombrelAudio = audio;
+    const layout = {closed : closed >> 2, posted : posted >> 2, any : any >> 2, underruns : underruns >> 2};
     const options = {
         memory : wasmMemory.buffer,
         ring : ring,
-        bytes : bytes,
-        words : words,
-        wordCount : word_count,
-        layout : {closed : closed, posted : posted, any : any, fresh : fresh, underruns : underruns},
-        table : [ {frame : offset0 >> 2, event : event0}, {frame : offset1 >> 2, event : event1} ],
+        frames : frames,
+        layout : layout,
+        table : [],
         captureFrames : Math.round((globalThis.ombrelSoundCapture || 0) * 44100)
     };
+    const audio = {context : null, node : null, note : note, table : options.table};
+    Module.ombrelAudio = audio;
     const connect = context => {
-        if (Atomics.load(shared, closed))
+        if (Atomics.load(shared, layout.closed))
             return;
         const node = new AudioWorkletNode(context, 'ombrel-ring', {
             numberOfInputs : 0,
@@ -171,6 +168,14 @@ EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t bytes, uint32_t offset
         note.hidden = false;
 });
 
+// One stop of the processor's cursor, told after web_audio_arm and before a gesture can
+// connect the processor: at `frame` it clears the fresh word `ends` of the region that
+// ends there, counts an underrun when the fresh word `enters` of the region it enters is
+// clear, and signals `event`.
+EM_JS(void, web_audio_stop, (uint32_t frame, int event, const void* ends, const void* enters), {
+    Module.ombrelAudio.table.push({frame : frame, event : event, ends : ends >> 2, enters : enters >> 2});
+});
+
 // Play ends for good: the processor sees the closed word at its next block, the node
 // goes and so does the context.
 EM_JS(void, web_audio_release, (), {
@@ -188,49 +193,29 @@ EM_JS(void, web_audio_release, (), {
     Module.ombrelAudio = null;
 });
 
-// The processor converts 16-bit stereo at 44100 Hz; Web Audio resamples to the device.
-bool web_make_ring(const AudioFormat& format, uint32_t bytes)
-{
-    if (format.channels != 2 || format.frames_per_second != 44100 || format.bits_per_sample != 16)
-        return false;
-    if (bytes == 0 || bytes % format.block_align != 0)
-        return false;
-    web.ring = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, bytes, "sound ring"));
-    if (!web.ring)
-        return false;
-    mem_fill(web.ring, bytes, 0);
-    web.bytes = bytes;
-    return true;
-}
-
 // Notification offsets lie on whole frames, where the processor's cursor stops.
-bool web_set_notifications(const AudioNotification* table)
+bool web_on_frames(const AudioGeometry& geometry)
 {
-    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i)
-        if (table[i].offset >= web.bytes || table[i].offset % 4 != 0 || table[i].event < 0 ||
-            table[i].event >= AUDIO_NOTIFICATIONS)
+    for (const AudioNotification& entry : geometry.notifications)
+        if (entry.offset % WEB_FRAME_BYTES != 0)
             return false;
-    for (int i = 0; i < AUDIO_NOTIFICATIONS; ++i) {
-        web.table[i] = table[i];
-        web.words[WEB_FRESH + i] = 1;
-    }
-    web.notify_count = AUDIO_NOTIFICATIONS;
     return true;
 }
 
 // The page's audio is the device; it has no cooperative level, primary buffer or
 // notification interface to fail, and the events are words of the program's memory.
+// The processor converts 16-bit stereo at 44100 Hz; Web Audio resamples to the device.
 AudioOpenResult web_open(const AudioGeometry* geometry)
 {
     if (!web_audio_available()) {
         std::fprintf(stderr, "sound: this browser gives the page no audio worklet and shared memory\n");
         return AUDIO_FAIL_DEVICE;
     }
-    if (!web_make_ring(geometry->format, geometry->buffer_bytes))
+    if (!audio_ring_make(&web.ring, geometry->format, geometry->buffer_bytes))
         return AUDIO_FAIL_SECONDARY_BUFFER;
     for (std::atomic<int32_t>& word : web.words)
         word = 0;
-    if (!web_set_notifications(geometry->notifications))
+    if (!web_on_frames(*geometry) || !audio_ring_set_notifications(&web.ring, geometry->notifications))
         return AUDIO_FAIL_NOTIFY_POSITIONS;
     return AUDIO_OPENED;
 }
@@ -243,9 +228,12 @@ void* web_thread_main(void*)
 
 bool web_start(void (*feeder)(), uint32_t stack_bytes)
 {
-    web_audio_arm(web.ring, web.bytes, web.table[0].offset, web.table[0].event, web.table[1].offset,
-                  web.table[1].event, web.words, WEB_WORDS, WEB_CLOSED, WEB_POSTED, WEB_ANY, WEB_FRESH,
-                  WEB_UNDERRUNS);
+    const AudioRing& ring = web.ring;
+    web_audio_arm(ring.data, ring.bytes / WEB_FRAME_BYTES, &web.words[WEB_CLOSED], &web.words[WEB_POSTED],
+                  &web.words[WEB_ANY], &ring.underruns);
+    for (int i = 0; i < ring.notify_count; ++i)
+        web_audio_stop(ring.table[i].offset / WEB_FRAME_BYTES, ring.table[i].event, &ring.fresh[i],
+                       &ring.fresh[audio_region_entered(ring.notify_count, i)]);
     web.routine = feeder;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -286,16 +274,9 @@ int web_wait()
     return -1;
 }
 
-// The range is written in place; the region that starts where it starts counts as refilled.
 bool web_write(uint32_t offset, uint32_t bytes, AudioWriter writer)
 {
-    if (!web.ring || offset >= web.bytes || bytes > web.bytes - offset)
-        return false;
-    writer(web.ring + offset, bytes);
-    for (int i = 0; i < web.notify_count; ++i)
-        if (audio_region_starts_at(web.table, web.notify_count, i, offset))
-            web.words[WEB_FRESH + i].store(1, std::memory_order_release);
-    return true;
+    return audio_ring_write(&web.ring, offset, bytes, writer);
 }
 
 // The closed word comes first: from its next block on the processor reads and signals
@@ -305,12 +286,7 @@ void web_close()
 {
     web.words[WEB_CLOSED] = 1;
     web_audio_release();
-    audio_report_underruns(uint32_t(web.words[WEB_UNDERRUNS].load()));
-    if (web.ring)
-        mem_free(web.ring);
-    web.ring = nullptr;
-    web.bytes = 0;
-    web.notify_count = 0;
+    audio_ring_close(&web.ring);
 }
 
 // Play ends with the context at close.

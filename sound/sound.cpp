@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/prop.h"
+#include "sound/audio_ring.h"
 #include "sound/music.h"
 
 SoundControl g_sound_control;
@@ -100,22 +101,17 @@ static void sound_write_half(void* half, uint32_t bytes)
     music_fill(&g_sound_control, static_cast<int16_t*>(half), static_cast<int32_t>(bytes / SOUND_BYTES_PER_FRAME));
 }
 
-// The range ends at the entry that was reached and starts at the one before it: event 0
-// (position back at 0) gives [B/2, B), event 1 gives [0, B/2), the half not playing.
+// Entry i of the table signals event i, so the event's region is the one the device has
+// just played: event 0 (position back at 0) gives [B/2, B), event 1 gives [0, B/2).
 void sound_fill_half(int event_index)
 {
     stream.filling = true;
     if (stream.exists) {
-        const AudioNotification* table = stream.geometry.notifications;
-        const uint32_t start = table[event_index == 0 ? AUDIO_NOTIFICATIONS - 1 : event_index - 1].offset;
-        const uint32_t end = table[event_index].offset;
-        int64_t length = int64_t{end} - start;
-        if (length < 0)
-            length += stream.geometry.buffer_bytes;
+        const AudioRegion region = audio_region(stream.geometry.notifications, AUDIO_NOTIFICATIONS,
+                                                stream.geometry.buffer_bytes, event_index);
         // A failed write gave the fill routine nothing, so the stop is acknowledged here:
         // nothing decodes after it.
-        if (!stream.backend->write(start, static_cast<uint32_t>(length), sound_write_half) &&
-            g_sound_control.stop_requested)
+        if (!stream.backend->write(region.offset, region.bytes, sound_write_half) && g_sound_control.stop_requested)
             g_sound_control.stop_acknowledged = 1;
     }
     stream.filling = false;
