@@ -1,4 +1,4 @@
-#include "device/device.h"
+#include "device/device_types.h"
 
 uint32_t rgb_pack(int32_t red, int32_t green, int32_t blue)
 {

@@ -1,7 +1,7 @@
 #include "device/screen.h"
 
 #include "core/mem.h"
-#include "device/device.h"
+#include "device/device_types.h"
 
 static void screen_put_u16(uint8_t* at, uint32_t value)
 {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "device/device.h"
+#include "device/device_types.h"
 #include "device/window_messages.h"
 
 // Window class: style CS_HREDRAW | CS_VREDRAW | CS_OWNDC, and the window style WS_SYSMENU

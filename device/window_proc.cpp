@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "device/device.h"
 #include "device/window.h"
 #include "device/window_ops.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/mem.h"
-#include "device/device.h"
+#include "device/device_types.h"
 
 enum ImageMode { IMAGE_RGB = 0, IMAGE_GREY = 1, IMAGE_SCREEN = 2 };
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <tremor/ivorbisfile.h>
 
-#include "sound/sound.h"
+#include "sound/sound_types.h"
 
 // `playing` hands file, decoder and info between the threads: the main thread touches them
 // only while it is clear and sets it last (release); the feeder reads them only after

@@ -2,20 +2,13 @@
 // channels, refilled half by half through music_fill on a feeder thread of its own.
 // The main thread calls sound_open and sound_start at start-up and sound_close at shutdown.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "sound/audio.h"
-
-// Shared by the stream (main thread) and the fill routine (feeder thread).
-struct SoundControl {
-    std::atomic<int32_t> stop_requested;
-    std::atomic<int32_t> stop_acknowledged;
-};
+#include "sound/sound_types.h"
 
 extern SoundControl g_sound_control;
 
-constexpr uint32_t SOUND_BYTES_PER_FRAME = 4;
 constexpr int32_t SOUND_DEFAULT_FRAMES = 16384;
 // Smallest and largest "buffer" values in frames; a value is taken into this range and
 // rounded up to a multiple of 4 frames so that each half holds an even number of frames.

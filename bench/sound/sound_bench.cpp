@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sound/music.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "sound/music.h"
+#include "sound/sound.h"
 #include "support/temp_dir.h"
 #include "tremor_reference.h"
 
