@@ -11,9 +11,10 @@
 // the screen.
 void device_start(const char* title, Device* device);
 void device_stop(Device* device);
-// Draws the whole screen into the client area's top-left corner, pixel for pixel, and
-// moves the screen to where the back end wants the next frame (device_screen_follow),
-// before presenting and after.
+// Draws the whole screen into the client area at the largest whole scale that fits it,
+// centred on black (window_ops present): pixel for pixel at the top-left corner when the
+// client area has the screen's size. Moves the screen to where the back end wants the
+// next frame (device_screen_follow), before presenting and after.
 void device_present(Device* device);
 // Points screen at the window's pixels when the back end offers them, else at
 // screen_block, copying what the screen holds into its new place, so the overlay and a

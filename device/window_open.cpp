@@ -6,12 +6,12 @@
 #include "device/window_pace.h"
 #include "device/window_scale.h"
 
-// A size the platform cannot make, or whose screen of 4-byte pixels would not fit a
-// 32-bit byte count, keeps the size already settled.
+// An unset property (-1), a size the platform cannot make, or one whose screen of 4-byte
+// pixels would not fit a 32-bit byte count, keeps the size already settled.
 static void window_size_property(int index, int32_t* size)
 {
     const int32_t value = prop_get(index);
-    if (value != -1 && value >= 1 && value <= WINDOW_SIZE_MAX)
+    if (value >= 1 && value <= WINDOW_SIZE_MAX)
         *size = value;
 }
 
