@@ -18,22 +18,23 @@ constexpr PageEntry PAGE_TABLE[PAGE_COUNT] = {
     {"back4.jpg", "intro.jpg", 0, 0}, {"back5.jpg", "about.jpg", 0, 0}, {"back1.jpg", "cover.jpg", 1, 1},
 };
 
-constexpr int32_t default_page = 5;
-constexpr int32_t menu_top = 2;
-constexpr int32_t menu_row_height = 18;
-constexpr int32_t menu_first_row = 6;
+// The page start-up opens and Escape goes back to: the cover, with the menu.
+constexpr int32_t PAGE_DEFAULT = 5;
+constexpr int32_t MENU_TOP = 2;
+constexpr int32_t MENU_ROW_HEIGHT = 18;
+constexpr int32_t MENU_FIRST_ROW = 6;
 // Page opened by each menu row, from the top.
 constexpr int32_t MENU_PAGES[] = {3, 0, 1, 2, 4};
 constexpr int32_t MENU_ROW_COUNT = int32_t(std::size(MENU_PAGES));
 
 // The cover's menu in client-area rows: row i covers menu_row_top(i) to
-// menu_row_top(i) + menu_row_height - 1 (110 to 127 for the first). The content builder
+// menu_row_top(i) + MENU_ROW_HEIGHT - 1 (110 to 127 for the first). The content builder
 // draws the labels there and the tests and scripts click there.
-constexpr int32_t menu_row_top(int32_t row) { return menu_top + (menu_first_row + row) * menu_row_height; }
+constexpr int32_t menu_row_top(int32_t row) { return MENU_TOP + (MENU_FIRST_ROW + row) * MENU_ROW_HEIGHT; }
 // The menu row under client row y, or -1.
 constexpr int32_t menu_row_at(int32_t y)
 {
-    const int64_t row = (int64_t(y) - menu_top) / menu_row_height - menu_first_row;
+    const int64_t row = (int64_t(y) - MENU_TOP) / MENU_ROW_HEIGHT - MENU_FIRST_ROW;
     return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
 }
 

@@ -88,7 +88,7 @@ void start_up()
     show_fit_water(g_show.water2);
     page_path("font.jpg", path, sizeof path);
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
-    switch_page(default_page);
+    switch_page(PAGE_DEFAULT);
     motion_step();
     music_open(MUSIC_TRACKS[0]);
 }

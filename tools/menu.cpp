@@ -12,6 +12,6 @@ int tool_menu(int argc, char**)
         return 2;
     }
     for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
-        std::printf("%d %d %d\n", menu_row_top(row), menu_row_height, MENU_PAGES[row]);
+        std::printf("%d %d %d\n", menu_row_top(row), MENU_ROW_HEIGHT, MENU_PAGES[row]);
     return 0;
 }

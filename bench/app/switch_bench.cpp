@@ -36,7 +36,7 @@ struct SwitchScene {
     }
 };
 
-int32_t switch_page_of(int64_t choice) { return choice == SWITCH_INTRODUCTION ? MENU_PAGES[0] : default_page; }
+int32_t switch_page_of(int64_t choice) { return choice == SWITCH_INTRODUCTION ? MENU_PAGES[0] : PAGE_DEFAULT; }
 
 void BM_SwitchPage(benchmark::State& state)
 {

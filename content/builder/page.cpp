@@ -309,7 +309,7 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
                 double oy = writer.cursor;
                 // The presentation's menu rows; the picture's row r shows on client row r + 1.
                 const int menu_top = menu_row_top(0) - 1;
-                const int menu_height = menu_row_height;
+                const int menu_height = MENU_ROW_HEIGHT;
                 int item = 0;
                 size_t start = index;
                 for (index++; index < lines.size() && page_trim(lines[index]) != "@end"; index++) {

@@ -29,7 +29,7 @@ const std::map<std::string, int> PAGE_HEIGHTS = {{"00.jpg", 400}, {"01.jpg", 420
                                                  {"intro.jpg", 460}, {"about.jpg", 480}, {"cover.jpg", 360}};
 
 // A client row in the middle of menu row `row`.
-constexpr int32_t row_y(int32_t row) { return menu_row_top(row) + menu_row_height / 2; }
+constexpr int32_t row_y(int32_t row) { return menu_row_top(row) + MENU_ROW_HEIGHT / 2; }
 
 class PagesTest : public testing::Test {
 protected:
@@ -129,7 +129,7 @@ protected:
 TEST_F(PagesTest, StartUpShowsTheCoverWithItsLoadingBandPresentedFirst)
 {
     start();
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     EXPECT_EQ(g_show.frame_number, 1);
     EXPECT_EQ(g_show.frame_time, 0);
     ASSERT_NE(g_show.height_map, nullptr);
@@ -282,19 +282,19 @@ struct MenuCase {
 TEST_F(PagesTest, MenuRowsOpenTheirPagesAtTheirBoundaries)
 {
     // Above the menu, each row's first and last client row, below the menu.
-    std::vector<MenuCase> cases = {{menu_row_top(0) - 1, default_page}};
+    std::vector<MenuCase> cases = {{menu_row_top(0) - 1, PAGE_DEFAULT}};
     for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
         cases.push_back({menu_row_top(row), MENU_PAGES[row]});
-        cases.push_back({menu_row_top(row) + menu_row_height - 1, MENU_PAGES[row]});
+        cases.push_back({menu_row_top(row) + MENU_ROW_HEIGHT - 1, MENU_PAGES[row]});
     }
-    cases.push_back({menu_row_top(MENU_ROW_COUNT), default_page});
+    cases.push_back({menu_row_top(MENU_ROW_COUNT), PAGE_DEFAULT});
     start();
     for (const MenuCase& c : cases) {
-        ASSERT_EQ(shown_page(), default_page);
+        ASSERT_EQ(shown_page(), PAGE_DEFAULT);
         EXPECT_EQ(click(c.y), 1);
         EXPECT_EQ(shown_page(), c.page) << "y " << c.y;
         EXPECT_EQ(g_show.scroll, 0);
-        if (c.page != default_page)
+        if (c.page != PAGE_DEFAULT)
             pass({key_down(VK_ESCAPE)});  // back to the cover
     }
 }
@@ -325,7 +325,7 @@ TEST_F(PagesTest, APressAndItsReleaseWithinOnePassBothAct)
         EXPECT_EQ(shown_page(), MENU_PAGES[row]);
         EXPECT_EQ(g_show.dragging, 0);
         EXPECT_EQ(pass({at(WM_RBUTTONDOWN, 5, 5, MK_RBUTTON), at(WM_RBUTTONUP, 5, 5)}), 1);
-        EXPECT_EQ(shown_page(), default_page);
+        EXPECT_EQ(shown_page(), PAGE_DEFAULT);
         EXPECT_EQ(g_show.dragging, 0) << "the release ends the drag its press began";
         EXPECT_EQ(g_device.event_count, 0) << "the pass empties the queue";
     }
@@ -362,10 +362,10 @@ TEST_F(PagesTest, InputsActInTheirOrderAndEscapeOnTheCoverEndsAtOnce)
     start();
     const uint32_t first_row_key = virtual_key(menu_row_key(0));
     EXPECT_EQ(pass({key_down(first_row_key), key_down(VK_ESCAPE)}), 1);
-    EXPECT_EQ(shown_page(), default_page) << "the page opened, then Escape returned";
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT) << "the page opened, then Escape returned";
     const size_t presents = g_fake.presents.size();
     EXPECT_EQ(pass({key_down(VK_ESCAPE), key_down(first_row_key)}), 0);
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     EXPECT_EQ(g_fake.presents.size(), presents) << "no page switch and no frame after Escape";
 }
 
@@ -386,16 +386,16 @@ TEST_F(PagesTest, DigitKeysOpenTheMenuRowsFromTheCover)
         EXPECT_EQ(shown_page(), MENU_PAGES[row]) << "digits on a page";
         pass({key_down(VK_ESCAPE)});
     }
-    ASSERT_EQ(shown_page(), default_page);
+    ASSERT_EQ(shown_page(), PAGE_DEFAULT);
     const uint32_t vk = virtual_key(menu_row_key(0));
     for (uint32_t modifier : {VK_SHIFT, VK_CONTROL}) {
         SCOPED_TRACE(modifier);
         pass({key_down(modifier), key_down(vk), key_up(vk), key_up(modifier)});
-        EXPECT_EQ(shown_page(), default_page);
+        EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     }
     for (int32_t beside : {menu_row_key(-1), menu_row_key(MENU_ROW_COUNT)}) {
         pass({key_down(virtual_key(beside))});
-        EXPECT_EQ(shown_page(), default_page) << "key " << beside;
+        EXPECT_EQ(shown_page(), PAGE_DEFAULT) << "key " << beside;
     }
 }
 
@@ -405,7 +405,7 @@ TEST_F(PagesTest, EscapeReturnsToTheCoverAndQuitsThere)
     click(row_y(2));
     ASSERT_EQ(shown_page(), 1);
     EXPECT_EQ(pass({key_down(VK_ESCAPE)}), 1);
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     const size_t presents = g_fake.presents.size();
     EXPECT_EQ(pass({key_down(VK_ESCAPE)}), 0);
     EXPECT_EQ(g_fake.presents.size(), presents) << "no frame after Escape on the cover";
@@ -418,14 +418,14 @@ TEST_F(PagesTest, RightButtonShowsTheCoverAgainFromAnyPage)
     EXPECT_EQ(g_show.scroll, -32);
     const size_t presents = g_fake.presents.size();
     pass({at(WM_RBUTTONDOWN, 5, 5, MK_RBUTTON)});
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     EXPECT_EQ(g_show.scroll, 0);
     EXPECT_EQ(g_fake.presents.size(), presents + 2) << "the loading band, then the frame";
     pass({at(WM_RBUTTONUP, 5, 5)});
     click(row_y(3));
     ASSERT_EQ(shown_page(), 2);
     pass({at(WM_RBUTTONDOWN, 5, 5, MK_RBUTTON)});
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
 }
 
 TEST_F(PagesTest, WheelStepsOf32AreClampedToThePage)
@@ -515,7 +515,7 @@ TEST_F(PagesTest, RightButtonDragCarriesTheTextPagesOffsetToTheCover)
     pass({wheel(-1)});
     ASSERT_EQ(g_show.scroll, -64);
     pass({at(WM_RBUTTONDOWN, 100, 100, MK_RBUTTON)});
-    ASSERT_EQ(shown_page(), default_page);
+    ASSERT_EQ(shown_page(), PAGE_DEFAULT);
     EXPECT_EQ(g_show.drag_start_scroll, -64);
     pass({at(WM_MOUSEMOVE, 100, 110, MK_RBUTTON)});
     EXPECT_EQ(g_show.scroll, -54);
@@ -529,7 +529,7 @@ TEST_F(PagesTest, AHeldKeyKeepsActingAcrossASwitch)
     click(row_y(0));
     pass({key_down(VK_DOWN)}, 500);
     pass({key_down(VK_ESCAPE)}, 500);
-    EXPECT_EQ(shown_page(), default_page);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
     EXPECT_EQ(g_show.key_velocity, -80);
     EXPECT_FLOAT_EQ(g_show.scroll, -40);
 }

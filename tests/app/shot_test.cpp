@@ -50,7 +50,7 @@ std::vector<WindowMessage> no_input() { return {}; }
 // Press and release on the introduction's menu row, each in a pass of its own.
 std::vector<WindowMessage> open_intro()
 {
-    const int32_t y = menu_row_top(0) + menu_row_height / 2;
+    const int32_t y = menu_row_top(0) + MENU_ROW_HEIGHT / 2;
     return {at(WM_LBUTTONDOWN, 10, y, MK_LBUTTON), at(WM_LBUTTONUP, 10, y)};
 }
 

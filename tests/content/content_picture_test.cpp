@@ -296,14 +296,14 @@ TEST_F(ContentScenery, CoverMenuInkStaysInsideTheMenuRows)
     for (int entry = 0; entry < MENU_ROW_COUNT; entry++) {
         int top = picture_row(menu_row_top(entry));
         int first = INT_MAX, last = INT_MIN;
-        for (int row = top; row < top + menu_row_height; row++)
+        for (int row = top; row < top + MENU_ROW_HEIGHT; row++)
             if (row_has_ink(row)) {
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
         ASSERT_NE(first, INT_MAX) << "menu entry " << entry << " has no label";
         EXPECT_GT(first, top) << "entry " << entry << " touches the row above";
-        EXPECT_LT(last, top + menu_row_height - 1) << "entry " << entry << " touches the row below";
+        EXPECT_LT(last, top + MENU_ROW_HEIGHT - 1) << "entry " << entry << " touches the row below";
         // A click anywhere on the label's rows picks this entry.
         for (int row = first; row <= last; row++)
             EXPECT_EQ(menu_row_at(row + 1), entry) << "picture row " << row;

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int INTRO_PAGE = MENU_PAGES[0];
-constexpr int COVER_PAGE = default_page;
-constexpr int INTRO_ROW_Y = menu_row_top(0) + menu_row_height / 2;  // the introduction's menu row
+constexpr int COVER_PAGE = PAGE_DEFAULT;
+constexpr int INTRO_ROW_Y = menu_row_top(0) + MENU_ROW_HEIGHT / 2;  // the introduction's menu row
 
 // `ombrel shot` of a page at a scroll, into the run's working directory.
 std::optional<Picture> shot(const E2eRun& run, int page, int scroll)

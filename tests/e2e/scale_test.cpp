@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int INTRO_PAGE = MENU_PAGES[0];
-constexpr int INTRO_ROW_Y = menu_row_top(0) + menu_row_height / 2;  // the introduction's menu row
+constexpr int INTRO_ROW_Y = menu_row_top(0) + MENU_ROW_HEIGHT / 2;  // the introduction's menu row
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 300;
 
