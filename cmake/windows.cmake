@@ -11,6 +11,7 @@ set(OMBREL_NATIVE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build CACHE PATH "The native bui
 # Test helpers that run under Wine beside the program (tests/windows/e2e.sh).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/windows/window_probe.cpp)
 add_executable(sound_check ${CMAKE_SOURCE_DIR}/tests/windows/sound_check.cpp)
+target_include_directories(sound_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(sound_check PRIVATE vorbisidec)
 
 # Called once every folder has been read, when the wellnote target exists.

@@ -1,23 +1,25 @@
 // Test helper run under Wine: does a capture of the sound output (raw 16-bit stereo at
 // 44100 Hz, as the null sink's monitor records it) hold a track from its first frame on?
 //   sound_check TRACK.ogg CAPTURE.raw MIN_SECONDS
-// The track is decoded with the same Tremor the program links, at the stream's rate (a
-// 22050 Hz track has every frame doubled, as the player does). The capture starts with
-// the silence played while the pictures load, so the track's first loud frame is looked
-// for near the capture's first loud frame. From there the track is followed chunk by
-// chunk: each chunk must turn up, sample for sample, right after the previous one. Wine's
-// mixer now and then drops or repeats a little when it falls behind the device, so a
-// chunk may sit up to a chunk's length away; a chunk torn by such a slip counts as
-// missed. The sound server's float path may move a sample by a step or two; larger
-// differences are faults.
+// The track is decoded with the same Tremor the program links (support/tremor_decode.h),
+// at the stream's rate (a 22050 Hz track has every frame doubled, as the player does).
+// The capture starts with the silence played while the pictures load, so the track's
+// first loud frame is looked for near the capture's first loud frame. From there the
+// track is followed chunk by chunk: each chunk must turn up, sample for sample, right
+// after the previous one. Wine's mixer now and then drops or repeats a little when it
+// falls behind the device, so a chunk may sit up to a chunk's length away; a chunk torn
+// by such a slip counts as missed. The sound server's float path may move a sample by a
+// step or two; larger differences are faults.
 // Exit 0 when the track's first chunk is there, at least MIN_SECONDS of the track match
 // and no more than one chunk in twenty is missed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <tremor/ivorbisfile.h>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "support/stream_frames.h"
 
 static constexpr long STREAM_RATE = 44100;
 static constexpr int LOUD = 256;
@@ -27,37 +29,20 @@ static constexpr long CHUNK_FRAMES = STREAM_RATE / 20;
 static constexpr long START_SEARCH_FRAMES = 4096;
 static constexpr long DRIFT_FRAMES = CHUNK_FRAMES;
 
+// The track as the stream plays it, in interleaved samples.
 static bool decode_track(const char* path, std::vector<short>& samples)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    const ReferenceTrack track = tremor_decode(path);
+    if (track.channels == 0)
         return false;
-    OggVorbis_File track;
-    if (ov_open(file, &track, nullptr, 0) < 0) {
-        std::fclose(file);
-        return false;
-    }
-    const vorbis_info* info = ov_info(&track, -1);
-    const bool doubled = info->rate < STREAM_RATE;
-    if (info->channels != 2 || (info->rate != STREAM_RATE && info->rate * 2 != STREAM_RATE)) {
-        std::fprintf(stderr, "sound_check: %s: %d channels at %ld Hz not handled\n", path, info->channels,
-                     info->rate);
-        ov_clear(&track);
+    if (track.channels != 2 || (track.rate != STREAM_RATE && track.rate * 2 != STREAM_RATE)) {
+        std::fprintf(stderr, "sound_check: %s: %d channels at %ld Hz not handled\n", path, track.channels,
+                     track.rate);
         return false;
     }
-    char buffer[8192];
-    int section = 0;
-    long bytes;
-    while ((bytes = ov_read(&track, buffer, sizeof buffer, &section)) > 0) {
-        const short* decoded = reinterpret_cast<const short*>(buffer);
-        for (long i = 0; i + 1 < bytes / 2; i += 2) {
-            for (int copy = 0; copy < (doubled ? 2 : 1); ++copy) {
-                samples.push_back(decoded[i]);
-                samples.push_back(decoded[i + 1]);
-            }
-        }
-    }
-    ov_clear(&track);
+    const Frames frames = stream_frames(track);
+    samples.resize(frames.size() * 2);
+    std::memcpy(samples.data(), frames.data(), frames.size() * 4);
     return true;
 }
 
