@@ -6,77 +6,9 @@
 
 #include "device/window_sdl_input.h"
 #include "device_fixture.h"
+#include "sdl_events.h"
 
 namespace {
-
-SDL_Event key_event(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = KMOD_NONE,
-                    uint8_t repeat = 0)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
-
-SDL_Keysym keysym(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = KMOD_NONE)
-{
-    SDL_Keysym key{};
-    key.sym = sym;
-    key.scancode = scancode;
-    key.mod = mod;
-    return key;
-}
-
-SDL_Event motion_event(int32_t x, int32_t y, uint32_t state)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.state = state;
-    return event;
-}
-
-SDL_Event button_event(uint32_t type, uint8_t button, int32_t x, int32_t y)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.button.type = type;
-    event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event wheel_event(int32_t y, int32_t mouse_x, int32_t mouse_y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL,
-                      int32_t x = 0)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = y;
-    event.wheel.x = x;
-    event.wheel.preciseY = static_cast<float>(y);
-    event.wheel.preciseX = static_cast<float>(x);
-    event.wheel.direction = direction;
-    event.wheel.mouseX = mouse_x;
-    event.wheel.mouseY = mouse_y;
-    return event;
-}
-
-SDL_Event window_event(uint8_t which, int32_t data1 = 0, int32_t data2 = 0)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = which;
-    event.window.data1 = data1;
-    event.window.data2 = data2;
-    return event;
-}
 
 int handle;
 const SdlInputState idle{&handle, 0, 0, KMOD_NONE, 0};

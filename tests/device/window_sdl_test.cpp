@@ -14,6 +14,7 @@
 #include "device/window_ops.h"
 #include "device/window_icon.h"
 #include "device/window_scale.h"
+#include "sdl_events.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -152,38 +153,21 @@ TEST_F(SdlBackend, ClosingMovesTheScreenOffTheWindowSurface)
             ASSERT_EQ(device.screen[y * 640 + x] & 0xFFFFFF, pattern(x, y)) << x << "," << y;
 }
 
-SDL_Event key(uint32_t type, SDL_Keycode sym, SDL_Scancode scancode, uint32_t window_id)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.key.windowID = window_id;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
 TEST_F(SdlBackend, PumpCarriesSdlEventsIntoTheQueue)
 {
     start();
     device_pump();
     device.event_count = 0;
     const uint32_t id = SDL_GetWindowID(window);
-    SDL_Event down = key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, id);
+    SDL_Event down = sdl_in_window(key_event(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN), id);
     SDL_PushEvent(&down);
     EXPECT_EQ(device_pump(), 0);
     ASSERT_EQ(device.event_count, 1);
     EXPECT_EQ(device.event->type, EVENT_KEY_DOWN);
     EXPECT_EQ(device.event->key, KEY_PAGEDOWN);
 
-    SDL_Event press{};
-    press.type = SDL_MOUSEBUTTONDOWN;
-    press.button.windowID = id;
-    press.button.button = SDL_BUTTON_LEFT;
-    press.button.x = 10;
-    press.button.y = 20;
-    SDL_Event release = press;
-    release.type = SDL_MOUSEBUTTONUP;
+    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), id);
+    SDL_Event release = sdl_in_window(button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20), id);
     SDL_PushEvent(&press);
     SDL_PushEvent(&release);
     device.event_count = 0;
@@ -199,17 +183,14 @@ TEST_F(SdlBackend, CloseDestroysTheWindowAndEndsThePump)
 {
     start();
     const uint32_t id = SDL_GetWindowID(window);
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.windowID = id;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event close = sdl_in_window(window_event(SDL_WINDOWEVENT_CLOSE), id);
     SDL_PushEvent(&close);
     EXPECT_EQ(device_pump(), 1);
     EXPECT_EQ(device.exit_flag, 1);
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
     // Presenting into the destroyed window draws nothing and does not fail.
     device_present(&device);
-    SDL_Event later = key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, id);
+    SDL_Event later = sdl_in_window(key_event(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), id);
     SDL_PushEvent(&later);
     device.event_count = 0;
     device_pump();
@@ -267,18 +248,8 @@ TEST_F(SdlBackend, AtScaleTwoPointerPositionsAreMappedBack)
     device_pump();
     device.event_count = 0;
     const uint32_t id = SDL_GetWindowID(window);
-    SDL_Event press{};
-    press.type = SDL_MOUSEBUTTONDOWN;
-    press.button.windowID = id;
-    press.button.button = SDL_BUTTON_LEFT;
-    press.button.x = 1279;
-    press.button.y = 41;
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.windowID = id;
-    wheel.wheel.y = 1;
-    wheel.wheel.mouseX = 21;
-    wheel.wheel.mouseY = 599;
+    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1279, 41), id);
+    SDL_Event wheel = sdl_in_window(wheel_event(1, 21, 599), id);
     SDL_PushEvent(&press);
     SDL_PushEvent(&wheel);
     device_pump();
@@ -306,11 +277,9 @@ TEST_F(SdlBackend, FullScreenKeysToggleTheWindowOverTheDisplay)
     device.event_count = 0;
     const uint32_t id = SDL_GetWindowID(window);
     const auto toggle = [&](SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
-        SDL_Event down = key(SDL_KEYDOWN, sym, scancode, id);
-        down.key.keysym.mod = mod;
-        SDL_Event repeat = down;
-        repeat.key.repeat = 1;
-        SDL_Event up = key(SDL_KEYUP, sym, scancode, id);  // modifiers already released
+        SDL_Event down = sdl_in_window(key_event(SDL_KEYDOWN, sym, scancode, mod), id);
+        SDL_Event repeat = sdl_in_window(key_event(SDL_KEYDOWN, sym, scancode, mod, 1), id);
+        SDL_Event up = sdl_in_window(key_event(SDL_KEYUP, sym, scancode), id);  // modifiers already released
         SDL_PushEvent(&down);
         SDL_PushEvent(&repeat);
         SDL_PushEvent(&up);
