@@ -4,7 +4,7 @@
 #include "app/show.h"
 #include "device/clock.h"
 
-FrameClock g_frame_clock = {clock_ticks, clock_wall_second};
+FrameClock g_frame_clock = {clock_ticks};
 
 int32_t frame_trunc(double value)
 {
@@ -146,17 +146,6 @@ void motion_step()
     g_show.last_tick = now;
 }
 
-static void frame_count()
-{
-    const int32_t second = g_frame_clock.wall_second();
-    if (second != g_show.last_second) {
-        g_show.fps = g_show.frame_count;
-        g_show.frame_count = 0;
-    }
-    g_show.last_second = second;
-    g_show.frame_count += 1;
-}
-
 // The frame's steps in order are the background layer, W5 and the motion step, and they
 // share only these values: the phases and the background row from the scroll before
 // the motion, the water advanced by the previous frame time, the page row at the scroll
@@ -179,5 +168,4 @@ void compose_frame()
         water ? kernels.water(view, phases, page_row) : kernels.wrap(view, first_row, page_row);
     }
     g_show.last_tick = now;
-    frame_count();
 }

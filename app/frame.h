@@ -1,6 +1,6 @@
-// Frame composition: the background layer (water refraction or wrapping background),
-// the motion step that moves and clamps the scroll and blends the page over the screen,
-// and the frame counter. Works on g_show and g_device; called by the main loop.
+// Frame composition: the background layer (water refraction or wrapping background) and
+// the motion step that moves and clamps the scroll and blends the page over the screen.
+// Works on g_show and g_device; called by the main loop.
 #pragma once
 #include <cstdint>
 
@@ -8,11 +8,10 @@ void compose_frame();
 void motion_step();
 void clamp_scroll();
 
-// The clocks the frame reads. The program uses the device clock; tools and tests put
-// in their own so that a frame time is exactly what they choose.
+// The clock the frame reads. The program uses the device clock; tools and tests put in
+// their own so that a frame time is exactly what they choose.
 struct FrameClock {
     uint32_t (*ticks)();
-    int32_t (*wall_second)();
 };
 extern FrameClock g_frame_clock;
 

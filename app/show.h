@@ -1,6 +1,6 @@
 // ShowState: the presentation's one state record (pictures, draw-mode and menu flags,
-// scroll and drag state, water phases, frame clock and counter), owned by the main
-// thread for the whole run, and the release of the pictures it owns.
+// scroll and drag state, water phases, frame clock), owned by the main thread for the
+// whole run, and the release of the pictures it owns.
 #pragma once
 #include <cstdint>
 
@@ -27,9 +27,6 @@ struct ShowState {
     uint32_t last_tick = 0;
     int32_t frame_number = 0;
     float frame_time = 0;  // seconds
-    int32_t frame_count = 0;
-    int32_t last_second = 0;
-    int32_t fps = 0;
 };
 
 // All fields zero or null but water_mode, which starts at 1.

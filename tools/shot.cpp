@@ -116,7 +116,6 @@ int shot_parse(int argc, char** argv, ShotOptions& options)
 }
 
 uint32_t shot_ticks() { return 0; }
-int32_t shot_second() { return 0; }
 
 // Says which picture could not be loaded and why, as the decoder gave it; a picture the
 // decoder took can only have failed for the memory to hold it.
@@ -189,7 +188,7 @@ bool shot_screen(int32_t width, int32_t height)
 int shot_run(const ShotOptions& options)
 {
     g_page_folder = options.data;
-    g_frame_clock = {shot_ticks, shot_second};
+    g_frame_clock = {shot_ticks};
     if (!shot_screen(options.width, options.height))
         return 1;
     g_show.loading = shot_load("loading.jpg", IMAGE_RGB);

@@ -26,7 +26,6 @@ namespace {
 uint32_t bench_ticks_now = 0;
 // Each frame reads the clock once (twice for the very first): 16 ms frames.
 uint32_t bench_ticks() { return bench_ticks_now += 16; }
-int32_t bench_second() { return 0; }
 
 uint32_t bench_hash(uint32_t x)
 {
@@ -80,7 +79,7 @@ struct Scene {
                 g_show.page->pixels[y * w + x] = text_line && noise % 3 == 0 ? uint8_t(noise >> 8) : 128;
             }
         g_show.scroll = -50;
-        g_frame_clock = {bench_ticks, bench_second};
+        g_frame_clock = {bench_ticks};
     }
     ~Scene()
     {

@@ -1,6 +1,6 @@
 // Frame composition: the overlay, the clamp, the motion step, both background layers,
-// the frame counter, missing layers, a taller water background cut to the screen, the
-// three implementations giving one result, and the kernel table of each.
+// missing layers, a taller water background cut to the screen, the three
+// implementations giving one result, and the kernel table of each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -466,23 +466,6 @@ TEST_F(ShowTest, FittedPicturesFollowTheirRulePixelForPixel)
                 ASSERT_EQ(page->pixels[y * c.screen_width + x], expected) << "page x " << x << " y " << y;
             }
         show_release(page);
-    }
-}
-
-TEST_F(ShowTest, FramesAreCountedPerWallClockSecond)
-{
-    make_screen(4, 4);
-    const struct {
-        int32_t second;
-        int32_t fps;
-        int32_t count;
-    } frames[] = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 3, 1}, {1, 3, 2}, {2, 2, 1}, {59, 1, 1}, {0, 1, 1}};
-    for (const auto& frame : frames) {
-        TestClock::second = frame.second;
-        compose_frame();
-        EXPECT_EQ(g_show.fps, frame.fps) << frame.second;
-        EXPECT_EQ(g_show.frame_count, frame.count) << frame.second;
-        EXPECT_EQ(g_show.last_second, frame.second);
     }
 }
 

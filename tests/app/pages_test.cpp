@@ -58,7 +58,7 @@ protected:
         fake_window_reset();
         g_show = SHOW_INITIAL;
         g_device = {};
-        g_frame_clock = {clock_ticks, clock_wall_second};
+        g_frame_clock = {clock_ticks};
         g_page_folder = "data";
         g_fake.ticks = 10000;
     }

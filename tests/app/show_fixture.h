@@ -18,9 +18,7 @@
 
 struct TestClock {
     static inline uint32_t ticks = 0;
-    static inline int32_t second = 0;
     static uint32_t read_ticks() { return ticks; }
-    static int32_t read_second() { return second; }
 };
 
 // A picture of width x height pixels of `bytes` bytes, each byte from fill(x, y, byte).
@@ -62,9 +60,8 @@ protected:
     {
         g_show = SHOW_INITIAL;
         g_device = {};
-        g_frame_clock = {TestClock::read_ticks, TestClock::read_second};
+        g_frame_clock = {TestClock::read_ticks};
         TestClock::ticks = 1000;
-        TestClock::second = 0;
         saved_path_ = frame_selected_path();
     }
     void TearDown() override

@@ -1,8 +1,6 @@
 // rgb_pack and the clock.
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "device/clock.h"
 #include "device/device.h"
 #include "device/window_ops.h"
@@ -45,23 +43,6 @@ TEST(Clock, PlatformTicksAdvanceWithSleep)
     const uint32_t elapsed = clock_ticks() - before;
     EXPECT_GE(elapsed, 30u);
     EXPECT_LT(elapsed, 5000u);
-}
-
-TEST(Clock, WallSecondIsTheLocalTimeSeconds)
-{
-    // Retried when the second turns over between the readings.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::time_t now = std::time(nullptr);
-        const int expected = std::localtime(&now)->tm_sec;
-        const int32_t second = clock_wall_second();
-        if (std::time(nullptr) != now)
-            continue;
-        EXPECT_EQ(second, expected);
-        EXPECT_GE(second, 0);
-        EXPECT_LE(second, 60);
-        return;
-    }
-    FAIL() << "the clock never stood still for one reading";
 }
 
 }  // namespace
