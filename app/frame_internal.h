@@ -133,15 +133,12 @@ const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y
 // first_row), and the page alone over what the screen holds (motion_step), each on a
 // view frame_view accepted. Every path gives the same bytes.
 struct FrameKernels {
-    FramePath path;
+    VectorLevel needs;  // what the path asks of the processor
     void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row);
     void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row);
     void (*overlay)(const FrameView& view, int32_t page_row);
 };
 
-// The table of `path`, or of the best path below it when this build or the processor
-// lacks it.
-const FrameKernels& frame_kernels_for(FramePath path);
 // The picked table, the best path's until frame_select_path picks another.
 const FrameKernels& frame_kernels();
 
