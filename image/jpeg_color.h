@@ -6,8 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/vector.h"
 #include "image/jpeg.h"
-#include "image/jpeg_kernels.h"
+
+// One row of Y, Cb, Cr planes to the pixels of one format; reads nothing past the row's
+// samples and writes nothing past its count pixels. The kernel table (jpeg_kernels.h)
+// holds one level's routines.
+using JpegYccRow = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
 
 // Each level's rows, one routine for each format, indexed by JpegFormat.
 extern const JpegYccRow jpeg_ycc_rows_scalar[JPEG_FORMAT_COUNT];

@@ -2,7 +2,6 @@
 // the picked one.
 #include "image/jpeg_kernels.h"
 
-#include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 
 static constexpr JpegKernels jpeg_tables[] = {

@@ -6,12 +6,7 @@
 #include <cstdint>
 
 #include "core/vector.h"
-#include "image/jpeg.h"
-
-// One row of Y, Cb, Cr planes to the pixels of one format, as the scalar routines of
-// jpeg_color.h do; reads nothing past the row's samples and writes nothing past its
-// count pixels.
-using JpegYccRow = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+#include "image/jpeg_color.h"
 
 struct JpegKernels {
     VectorLevel needs;  // also the table's index: the decoder's paths are the levels
