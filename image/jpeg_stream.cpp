@@ -125,7 +125,7 @@ static int jpeg_fail(JpegError error)
 
 // B.2.2 frame header. Nf, the table ids and the sampling factors are checked as they are
 // read so that nothing lands outside components or the later walks.
-static int jpeg_read_frame(int length)
+static int jpeg_read_frame_header(int length)
 {
     jpeg_field_byte();  // P: 8-bit samples assumed
     g_jpeg.height = jpeg_read_word();
@@ -262,7 +262,7 @@ int jpeg_read_headers()
         int ok = 1;
         switch (code) {
         case 0xC0:
-            ok = jpeg_read_frame(length);
+            ok = jpeg_read_frame_header(length);
             break;
         case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
         case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
