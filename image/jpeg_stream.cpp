@@ -8,25 +8,9 @@
 JpegDecoder g_jpeg;
 
 static constexpr const char* jpeg_error_texts[JPEG_ERROR_COUNT] = {
-    "ok",
-    "cannot open the file",
-    "out of memory",
-    "file ends before the scan",
-    "expected a marker",
-    "not a baseline JPEG",
-    "end of image before the scan",
-    "bad segment length",
-    "bad frame header length",
-    "only 1 or 3 components are supported",
-    "bad picture size",
-    "bad sampling factors",
-    "bad quantisation table id",
-    "bad Huffman table id",
-    "Huffman table with more than 256 codes",
-    "scan before frame header",
-    "is a directory",
-    "not a regular file",
-    "scan data too short for the frame size",
+#define JPEG_ERROR_TEXT(code, text) text,
+    JPEG_ERRORS(JPEG_ERROR_TEXT)
+#undef JPEG_ERROR_TEXT
 };
 
 const char* jpeg_error_text(JpegError error)
