@@ -5,10 +5,10 @@
 #include "image/jpeg_idct.h"
 
 static constexpr JpegKernels jpeg_tables[] = {
-    {.needs = VECTOR_PORTABLE, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar},
+    {.needs = VECTOR_PORTABLE, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar.data()},
 #if OMBREL_X86_VECTOR
-    {.needs = VECTOR_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2},
-    {.needs = VECTOR_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2},
+    {.needs = VECTOR_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2.data()},
+    {.needs = VECTOR_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2.data()},
 #endif
 };
 static_assert([] {
