@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/vector.h"
-#include "image/jpeg.h"
+#include "image/jpeg_format.h"
 
 // One row of Y, Cb, Cr planes to the pixels of one format; reads nothing past the row's
 // samples and writes nothing past its count pixels. The kernel table (jpeg_kernels.h)
