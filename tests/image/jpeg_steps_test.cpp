@@ -22,14 +22,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
-
 // The engine's bit reader over `data`; each read takes one bit and says whether a
 // restart's reset fell due with it.
 class EngineBits {
@@ -359,13 +351,30 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
     }
 }
 
-// The zig-zag table's first and last rows, as T.81 Figure A.6 draws them.
-TEST(Idct, ZigzagRows)
+// T.81 Figure A.6: the zig-zag order gives each of the 64 positions one index, and walks
+// the anti-diagonals (row + column the same) one after the other, the even ones upwards
+// from the bottom left and the odd ones downwards from the top right. These rules leave
+// one order only.
+TEST(Idct, ZigzagWalksTheAntiDiagonalsInTurn)
 {
-    const int32_t first[8] = {0, 1, 5, 6, 14, 15, 27, 28};
-    const int32_t last[8] = {35, 36, 48, 49, 57, 58, 62, 63};
-    EXPECT_TRUE(std::equal(first, first + 8, jpeg_zigzag_index));
-    EXPECT_TRUE(std::equal(last, last + 8, jpeg_zigzag_index + 56));
+    int32_t natural[64];  // the natural position of each zig-zag index
+    std::fill(natural, natural + 64, -1);
+    for (int n = 0; n < 64; ++n) {
+        const int32_t k = jpeg_zigzag_index[n];
+        ASSERT_TRUE(k >= 0 && k < 64) << "position " << n;
+        ASSERT_EQ(natural[k], -1) << "index " << k << " given twice";
+        natural[k] = n;
+    }
+    EXPECT_EQ(natural[0], 0);
+    for (int k = 1; k < 64; ++k) {
+        const int row = natural[k] / 8, column = natural[k] % 8;
+        const int last_row = natural[k - 1] / 8, last_column = natural[k - 1] % 8;
+        const int diagonal = row + column, last_diagonal = last_row + last_column;
+        if (diagonal == last_diagonal)
+            EXPECT_EQ(row, last_row + (diagonal % 2 == 0 ? -1 : 1)) << "index " << k;
+        else
+            EXPECT_EQ(diagonal, last_diagonal + 1) << "index " << k;
+    }
 }
 
 struct Rgb {
