@@ -11,8 +11,8 @@
 #include "device/device.h"
 #include "image/jpeg_format.h"
 
-// The modes a picture is loaded in are the decoder's formats, which image_load has it
-// place the rows in; these are the names the picture's users give them.
+// The modes image_load takes are the decoder's formats, in which its scan places the
+// rows directly; these are their names for the picture's users.
 inline constexpr JpegFormat IMAGE_RGB = JPEG_FORMAT_RGB;
 inline constexpr JpegFormat IMAGE_GREY = JPEG_FORMAT_GREY;
 inline constexpr JpegFormat IMAGE_SCREEN = JPEG_FORMAT_SCREEN;
