@@ -6,7 +6,8 @@
 
 #include "app/frame_internal.h"
 
-void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period)
+// Height-map row y, one period.
+static void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period)
 {
     uint8_t first[WATER_SIZE] = {};
     uint8_t second[WATER_SIZE] = {};
@@ -24,6 +25,25 @@ void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, u
     rotate(view.water2, phases.rb, phases.cb, y, second);
     for (int32_t i = 0; i < WATER_SIZE; ++i)
         period[i] = uint8_t(first[i] - second[i]);
+}
+
+static void frame_height_row_build(const FrameView& view, WaterPhases phases, int32_t y, HeightRows& rows)
+{
+    if (view.height_map && y < view.height)
+        frame_height_period(view, phases, y, rows.periods[y % 3]);
+}
+
+void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t y, HeightRows& rows)
+{
+    if (y == 1) {
+        std::memset(rows.periods, 0, sizeof rows.periods);
+        frame_height_row_build(view, phases, 0, rows);
+        frame_height_row_build(view, phases, 1, rows);
+    }
+    frame_height_row_build(view, phases, y + 1, rows);
+    rows.above = rows.periods[(y - 1) % 3];
+    rows.row = rows.periods[y % 3];
+    rows.below = rows.periods[(y + 1) % 3];
 }
 
 const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y)
@@ -76,27 +96,16 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
-    // The last three height rows, one period each, all a refracted row needs of the map;
-    // all 0 (a flat map) without a map.
-    uint8_t periods[3][WATER_SIZE] = {};
-    const auto build = [&](int32_t y) {
-        if (view.height_map && y < height)
-            frame_height_period(view, phases, y, periods[y % 3]);
-    };
+    HeightRows rows;
     RefractTable table;
-    build(0);
-    build(1);
     for (int32_t y = 1; y < height - 1; ++y) {
-        build(y + 1);
-        const uint8_t* above = periods[(y - 1) % 3];
-        const uint8_t* row = periods[y % 3];
-        const uint8_t* below = periods[(y + 1) % 3];
+        frame_height_rows_next(view, phases, y, rows);
         uint32_t* out = view.screen + int64_t(y) * width;
         const uint8_t* page = frame_page_row(view, page_row, y);
         if (!view.background) {
             std::memset(out, 0, size_t(width) * 4);
         } else {
-            frame_refract_table(above, row, below, width, table);
+            frame_refract_table(rows.above, rows.row, rows.below, width, table);
             if (frame_refract_row_inside(table, width, pixels, y)) {
                 // One period of the table at a time, so that d(x) is a plain array walk.
                 const uint32_t* source = view.background + int64_t(y) * width;
@@ -112,8 +121,9 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
                 for (int32_t x = 1; x < width - 1; ++x)
                     out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
             }
-            out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
-            out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
+            out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
+            out[width - 1] =
+                view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
         }
         if (page)
             frame_blend_row(out, page, width);

@@ -96,10 +96,20 @@ inline uint32_t frame_blend(uint32_t pixel, int32_t v)
     return v == BLEND_NEUTRAL ? pixel : frame_shift(pixel, v - BLEND_NEUTRAL);
 }
 
-// Height-map row y of the water steps W2 and W3. Both water coordinates wrap with a
-// period of 256 columns, so the row is its first 256 values repeated: the fused paths
-// keep only these periods of the last three rows and never store the map itself.
-void frame_height_period(const FrameView& view, WaterPhases phases, int32_t y, uint8_t* period);
+// The height-map rows of the water steps W2 and W3 that the refraction of one screen row
+// reads: the rows above, at and below it. Both water coordinates wrap with a period of
+// 256 columns, so a row is its first 256 values repeated: the fused paths keep only these
+// periods of the last three rows, built just ahead of the refraction that reads them, and
+// never store the map itself. Without a map the rows are all 0, a flat map.
+struct HeightRows {
+    alignas(32) uint8_t periods[3][WATER_SIZE];
+    const uint8_t* above;
+    const uint8_t* row;
+    const uint8_t* below;
+};
+// For the screen rows y = 1 ... H - 2, in this order: builds row y + 1 (rows 0 to 2 for
+// y = 1) and points above, row and below at rows y - 1, y and y + 1.
+void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t y, HeightRows& rows);
 
 // The refraction of one screen row y, 1 <= y <= H - 2. As the height rows repeat every
 // 256 columns, so does the displacement d of every pixel whose neighbours to the left
@@ -133,15 +143,12 @@ const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y
 // first_row), and the page alone over what the screen holds (motion_step), each on a
 // view frame_view accepted. Every path gives the same bytes.
 struct FrameKernels {
-    FramePath path;
+    VectorLevel needs;  // what the path asks of the processor
     void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row);
     void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row);
     void (*overlay)(const FrameView& view, int32_t page_row);
 };
 
-// The table of `path`, or of the best path below it when this build or the processor
-// lacks it.
-const FrameKernels& frame_kernels_for(FramePath path);
 // The picked table, the best path's until frame_select_path picks another.
 const FrameKernels& frame_kernels();
 

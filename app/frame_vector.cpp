@@ -184,29 +184,19 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
-    // The last three height rows, one period each: all a refracted row needs of the map.
-    alignas(32) uint8_t periods[3][WATER_SIZE];
-    const auto build = [&](int32_t y) {
-        if (y < height)
-            frame_height_period(view, phases, y, periods[y % 3]);
-    };
+    HeightRows rows;
     RefractTable table;
-    build(0);
-    build(1);
     int32_t fetched = 0;
     for (int32_t y = 1; y < height - 1; ++y) {
-        build(y + 1);
-        const uint8_t* above = periods[(y - 1) % 3];
-        const uint8_t* row = periods[y % 3];
-        const uint8_t* below = periods[(y + 1) % 3];
+        frame_height_rows_next(view, phases, y, rows);
         uint32_t* out = view.screen + int64_t(y) * width;
-        frame_refract_table_vector(above, row, below, width, table);
+        frame_refract_table_vector(rows.above, rows.row, rows.below, width, table);
         const int64_t lowest = int64_t(y) + table.high / width + FRAME_PREFETCH_ROWS;
         fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
                                       int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
-        out[0] = view.background[frame_refract_index(above, row, below, width, pixels, y, 0)];
-        out[width - 1] = view.background[frame_refract_index(above, row, below, width, pixels, y, width - 1)];
+        out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
+        out[width - 1] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
         if (frame_refract_row_inside(table, width, pixels, y)) {
             frame_refract_inside(out, view.background + int64_t(y) * width, table, page, width);
             if (page) {

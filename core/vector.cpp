@@ -1,21 +1,19 @@
 #include "core/vector.h"
 
-bool vector_has_sse2()
+static VectorLevel vector_detect()
 {
 #if OMBREL_X86_VECTOR
     __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
+    if (__builtin_cpu_supports("avx2"))
+        return VECTOR_AVX2;
+    if (__builtin_cpu_supports("sse2"))
+        return VECTOR_SSE2;
 #endif
+    return VECTOR_PORTABLE;
 }
 
-bool vector_has_avx2()
+VectorLevel vector_level()
 {
-#if OMBREL_X86_VECTOR
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
+    static const VectorLevel level = vector_detect();
+    return level;
 }

@@ -9,8 +9,13 @@
 
 #include "core/mem.h"
 #include "device/device_types.h"
+#include "image/jpeg_format.h"
 
-enum ImageMode { IMAGE_RGB = 0, IMAGE_GREY = 1, IMAGE_SCREEN = 2 };
+// The modes image_load takes are the decoder's formats, in which its scan places the
+// rows directly; these are their names for the picture's users.
+inline constexpr JpegFormat IMAGE_RGB = JPEG_FORMAT_RGB;
+inline constexpr JpegFormat IMAGE_GREY = JPEG_FORMAT_GREY;
+inline constexpr JpegFormat IMAGE_SCREEN = JPEG_FORMAT_SCREEN;
 
 struct Image {
     int32_t width;
@@ -24,9 +29,8 @@ struct Image {
 // out (nothing is then left allocated).
 Image* image_new(int32_t width, int32_t height, int32_t bytes_per_pixel, MemKind record_kind = MEM_STORAGE);
 
-// Decodes the JPEG file at `path`. Mode IMAGE_RGB (and any unknown value): R, G, B;
-// IMAGE_GREY: one byte a pixel, (R + G + B) / 3; IMAGE_SCREEN: B, G, R, 0xFF (the screen
-// pixel as a little-endian word). A grey file gives R = G = B.
+// Decodes the JPEG file at `path` into the pixels of `mode`: IMAGE_RGB, IMAGE_GREY or
+// IMAGE_SCREEN, as JpegFormat describes them; any other value gives IMAGE_RGB.
 // Null when the file cannot be opened or is not a regular file, its headers are refused,
 // its scan data is too short for its frame, or memory runs out.
 Image* image_load(const char* path, int mode);

@@ -4,9 +4,10 @@
 #include "image/image.h"
 #include "image/jpeg.h"
 
+// The mode's format; RGB for a value that is not one.
 static JpegFormat image_format(int mode)
 {
-    return mode == IMAGE_GREY ? JPEG_FORMAT_GREY : mode == IMAGE_SCREEN ? JPEG_FORMAT_SCREEN : JPEG_FORMAT_RGB;
+    return mode >= 0 && mode < JPEG_FORMAT_COUNT ? static_cast<JpegFormat>(mode) : JPEG_FORMAT_RGB;
 }
 
 // The picture of the frame jpeg_read_frame gave: the decoded pixel block ("jpeg data")

@@ -8,44 +8,61 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "image/jpeg_format.h"
+
 constexpr int JPEG_MAX_COMPONENTS = 3;
 constexpr int JPEG_MAX_TABLES = 4;
 constexpr int32_t JPEG_DIMENSION_LIMIT = 16384;  // larger frames are refused
 constexpr uint32_t JPEG_READ_BUFFER_SIZE = 65536;
 
-// Why a file was refused; jpeg_error_text gives each a short line for the user.
+// Why a file was refused: each code with the short line jpeg_error_text gives the user,
+// and above it, where the line does not say it all, when the decoder gives it. This one
+// list makes both the enum and the texts (jpeg_stream.cpp), which cannot drift apart.
+#define JPEG_ERRORS(X)                                                    \
+    X(JPEG_OK, "ok")                                                      \
+    /* the file cannot be opened */                                       \
+    X(JPEG_ERROR_OPEN, "cannot open the file")                            \
+    /* a buffer could not be allocated */                                 \
+    X(JPEG_ERROR_MEMORY, "out of memory")                                 \
+    /* the file ends before the scan header */                            \
+    X(JPEG_ERROR_TRUNCATED, "file ends before the scan")                  \
+    /* a segment does not begin with 0xFF */                              \
+    X(JPEG_ERROR_NO_MARKER, "expected a marker")                          \
+    /* a frame type other than SOF0 */                                    \
+    X(JPEG_ERROR_NOT_BASELINE, "not a baseline JPEG")                     \
+    /* end of image before any scan header */                             \
+    X(JPEG_ERROR_EARLY_EOI, "end of image before the scan")               \
+    /* a length field below 2 */                                          \
+    X(JPEG_ERROR_SEGMENT_LENGTH, "bad segment length")                    \
+    /* SOF0 length is not 8 + 3 * Nf */                                   \
+    X(JPEG_ERROR_FRAME_LENGTH, "bad frame header length")                 \
+    /* Nf is not 1 or 3 */                                                \
+    X(JPEG_ERROR_COMPONENTS, "only 1 or 3 components are supported")      \
+    /* width or height 0, or above JPEG_DIMENSION_LIMIT */                \
+    X(JPEG_ERROR_SIZE, "bad picture size")                                \
+    /* a factor of 0, or one that does not divide component 0's */        \
+    X(JPEG_ERROR_SAMPLING, "bad sampling factors")                        \
+    /* a quantisation table id above 3 */                                 \
+    X(JPEG_ERROR_QUANT_ID, "bad quantisation table id")                   \
+    /* a Huffman table id above 3 */                                      \
+    X(JPEG_ERROR_HUFFMAN_ID, "bad Huffman table id")                      \
+    X(JPEG_ERROR_HUFFMAN_COUNT, "Huffman table with more than 256 codes") \
+    /* a scan header before any frame header */                           \
+    X(JPEG_ERROR_NO_FRAME, "scan before frame header")                    \
+    /* the path names a directory */                                      \
+    X(JPEG_ERROR_DIRECTORY, "is a directory")                             \
+    /* the path names a FIFO, a device or another non-regular file */     \
+    X(JPEG_ERROR_NOT_FILE, "not a regular file")                          \
+    /* the scan's data is too short to hold the frame's blocks */         \
+    X(JPEG_ERROR_SCAN_DATA, "scan data too short for the frame size")
+
 enum JpegError : int32_t {
-    JPEG_OK = 0,
-    JPEG_ERROR_OPEN,           // the file cannot be opened
-    JPEG_ERROR_MEMORY,         // a buffer could not be allocated
-    JPEG_ERROR_TRUNCATED,      // the file ends before the scan header
-    JPEG_ERROR_NO_MARKER,      // a segment does not begin with 0xFF
-    JPEG_ERROR_NOT_BASELINE,   // a frame type other than SOF0
-    JPEG_ERROR_EARLY_EOI,      // end of image before any scan header
-    JPEG_ERROR_SEGMENT_LENGTH, // a length field below 2
-    JPEG_ERROR_FRAME_LENGTH,   // SOF0 length is not 8 + 3 * Nf
-    JPEG_ERROR_COMPONENTS,     // Nf is not 1 or 3
-    JPEG_ERROR_SIZE,           // width or height 0, or above JPEG_DIMENSION_LIMIT
-    JPEG_ERROR_SAMPLING,       // a factor of 0, or one that does not divide component 0's
-    JPEG_ERROR_QUANT_ID,       // a quantisation table id above 3
-    JPEG_ERROR_HUFFMAN_ID,     // a Huffman table id above 3
-    JPEG_ERROR_HUFFMAN_COUNT,  // a Huffman table with more than 256 codes
-    JPEG_ERROR_NO_FRAME,       // a scan header before any frame header
-    JPEG_ERROR_DIRECTORY,      // the path names a directory
-    JPEG_ERROR_NOT_FILE,       // the path names a FIFO, a device or another non-regular file
-    JPEG_ERROR_SCAN_DATA,      // the scan's data is too short to hold the frame's blocks
+#define JPEG_ERROR_CODE(code, text) code,
+    JPEG_ERRORS(JPEG_ERROR_CODE)
+#undef JPEG_ERROR_CODE
     JPEG_ERROR_COUNT
 };
-
-// What a placed pixel holds. The scan writes it as it places each row, with no pass
-// over the picture afterwards.
-enum JpegFormat : int32_t {
-    JPEG_FORMAT_RGB = 0,     // R, G, B; a grey file gives R = G = B
-    JPEG_FORMAT_GREY = 1,    // one byte; a colour file gives (R + G + B) / 3, rounded down
-    JPEG_FORMAT_SCREEN = 2,  // B, G, R, 0xFF: the screen pixel as a little-endian word
-    JPEG_FORMAT_COUNT
-};
-inline constexpr int32_t jpeg_format_bytes[JPEG_FORMAT_COUNT] = {3, 1, 4};
+static_assert(JPEG_OK == 0);
 
 // Where the scan places its rows. Without `band`, pixels is the picture's first row and
 // every row follows `pitch` bytes after the one above it. With `band`, pixels holds one

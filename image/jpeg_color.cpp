@@ -53,11 +53,13 @@ static inline void pixel_put(const uint8_t* rgb, uint8_t* out)
         out[2] = rgb[2];
     } else if constexpr (F == JPEG_FORMAT_GREY) {
         out[0] = static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3);
-    } else {
+    } else if constexpr (F == JPEG_FORMAT_SCREEN) {
         out[0] = rgb[2];
         out[1] = rgb[1];
         out[2] = rgb[0];
         out[3] = 0xFF;
+    } else {
+        static_assert(jpeg_format_unknown<F>, "a pixel format without its bytes");
     }
 }
 
@@ -80,22 +82,28 @@ static void ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* c
     ycc_pixels<F>(y, cb, cr, shift, out, 0, count);
 }
 
-const JpegYccRow jpeg_ycc_rows_scalar[JPEG_FORMAT_COUNT] = {ycc_row_scalar<JPEG_FORMAT_RGB>, ycc_row_scalar<JPEG_FORMAT_GREY>,
-                                                            ycc_row_scalar<JPEG_FORMAT_SCREEN>};
+const JpegYccRows jpeg_ycc_rows_scalar =
+    jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_scalar<decltype(format)::value>; });
 
-void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count)
+// A grey row as pixels with R = G = B.
+template <JpegFormat F>
+static void grey_row(const uint8_t* grey, uint8_t* out, int32_t count)
 {
-    if (format == JPEG_FORMAT_GREY) {
+    if constexpr (F == JPEG_FORMAT_GREY) {
         std::memcpy(out, grey, static_cast<size_t>(count));
-        return;
-    }
-    const int32_t bytes = jpeg_format_bytes[format];
-    for (int32_t x = 0; x < count; ++x, out += bytes) {
-        out[0] = out[1] = out[2] = grey[x];
-        if (format == JPEG_FORMAT_SCREEN)
-            out[3] = 0xFF;
+    } else {
+        for (int32_t x = 0; x < count; ++x, out += jpeg_format_bytes[F]) {
+            const uint8_t rgb[3] = {grey[x], grey[x], grey[x]};
+            pixel_put<F>(rgb, out);
+        }
     }
 }
+
+using JpegGreyRow = void (*)(const uint8_t* grey, uint8_t* out, int32_t count);
+static constexpr std::array<JpegGreyRow, JPEG_FORMAT_COUNT> grey_rows =
+    jpeg_each_format<JpegGreyRow>([](auto format) -> JpegGreyRow { return grey_row<decltype(format)::value>; });
+
+void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count) { grey_rows[format](grey, out, count); }
 
 #if OMBREL_X86_VECTOR
 
@@ -202,15 +210,17 @@ __attribute__((target("sse2"))) static inline void ycc_row_sse2(const uint8_t* y
             store_4_sse2(_mm_unpackhi_epi16(rg_high, b0_high), pixels + 36);
         } else if constexpr (F == JPEG_FORMAT_GREY) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), grey_16_sse2(r, g, b));
-        } else {
+        } else if constexpr (F == JPEG_FORMAT_SCREEN) {
             screen_16_sse2(r, g, b, pixels);
+        } else {
+            static_assert(jpeg_format_unknown<F>, "a pixel format without its SSE2 stores");
         }
     }
     ycc_pixels<F>(y, cb, cr, shift, out, x, count);
 }
 
-const JpegYccRow jpeg_ycc_rows_sse2[JPEG_FORMAT_COUNT] = {ycc_row_sse2<JPEG_FORMAT_RGB>, ycc_row_sse2<JPEG_FORMAT_GREY>,
-                                                          ycc_row_sse2<JPEG_FORMAT_SCREEN>};
+const JpegYccRows jpeg_ycc_rows_sse2 =
+    jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_sse2<decltype(format)::value>; });
 
 // pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
 // output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3.
@@ -274,14 +284,16 @@ __attribute__((target("avx2"))) static inline void ycc_row_avx2(const uint8_t* y
             }
         } else if constexpr (F == JPEG_FORMAT_GREY) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), grey_16_sse2(channel[0], channel[1], channel[2]));
-        } else {
+        } else if constexpr (F == JPEG_FORMAT_SCREEN) {
             screen_16_sse2(channel[0], channel[1], channel[2], pixels);
+        } else {
+            static_assert(jpeg_format_unknown<F>, "a pixel format without its AVX2 stores");
         }
     }
     ycc_pixels<F>(y, cb, cr, shift, out, x, count);
 }
 
-const JpegYccRow jpeg_ycc_rows_avx2[JPEG_FORMAT_COUNT] = {ycc_row_avx2<JPEG_FORMAT_RGB>, ycc_row_avx2<JPEG_FORMAT_GREY>,
-                                                          ycc_row_avx2<JPEG_FORMAT_SCREEN>};
+const JpegYccRows jpeg_ycc_rows_avx2 =
+    jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_avx2<decltype(format)::value>; });
 
 #endif

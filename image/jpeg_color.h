@@ -4,15 +4,22 @@
 // SSE2 and AVX2 give the same bytes, and none writes outside the row's count pixels. A
 // grey row becomes the same formats with R = G = B.
 #pragma once
+#include <array>
 #include <cstdint>
 
-#include "image/jpeg.h"
-#include "image/jpeg_kernels.h"
+#include "core/vector.h"
+#include "image/jpeg_format.h"
+
+// One row of Y, Cb, Cr planes to the pixels of one format; reads nothing past the row's
+// samples and writes nothing past its count pixels. The kernel table (jpeg_kernels.h)
+// holds one level's routines.
+using JpegYccRow = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
 
 // Each level's rows, one routine for each format, indexed by JpegFormat.
-extern const JpegYccRow jpeg_ycc_rows_scalar[JPEG_FORMAT_COUNT];
+using JpegYccRows = std::array<JpegYccRow, JPEG_FORMAT_COUNT>;
+extern const JpegYccRows jpeg_ycc_rows_scalar;
 #if OMBREL_X86_VECTOR
-extern const JpegYccRow jpeg_ycc_rows_sse2[JPEG_FORMAT_COUNT];
-extern const JpegYccRow jpeg_ycc_rows_avx2[JPEG_FORMAT_COUNT];
+extern const JpegYccRows jpeg_ycc_rows_sse2;
+extern const JpegYccRows jpeg_ycc_rows_avx2;
 #endif
 void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "image/jpeg_kernels.h"
+#include "core/vector.h"
 
 // T.81 Figure A.6: for natural position n (row-major), the coefficient's zig-zag index.
 inline constexpr int32_t jpeg_zigzag_index[64] = {

@@ -2,42 +2,30 @@
 // the picked one.
 #include "image/jpeg_kernels.h"
 
-#include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 
 static constexpr JpegKernels jpeg_tables[] = {
-    {.level = JPEG_SIMD_SCALAR, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar},
+    {.needs = VECTOR_PORTABLE, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar.data()},
 #if OMBREL_X86_VECTOR
-    {.level = JPEG_SIMD_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2},
-    {.level = JPEG_SIMD_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2},
+    {.needs = VECTOR_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2.data()},
+    {.needs = VECTOR_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2.data()},
 #endif
 };
 static_assert([] {
     for (int level = 0; level < static_cast<int>(sizeof jpeg_tables / sizeof jpeg_tables[0]); ++level)
-        if (jpeg_tables[level].level != level)
+        if (jpeg_tables[level].needs != level)
             return false;
     return true;
 }());
 
-JpegSimd jpeg_simd_best()
-{
-    if (vector_has_avx2())
-        return JPEG_SIMD_AVX2;
-    return vector_has_sse2() ? JPEG_SIMD_SSE2 : JPEG_SIMD_SCALAR;
-}
+static VectorKernels jpeg_picker(jpeg_tables);
 
-const JpegKernels& jpeg_kernels_for(JpegSimd level)
-{
-    const JpegSimd best = jpeg_simd_best();
-    return jpeg_tables[level < best ? level : best];
-}
+VectorLevel jpeg_best_level() { return VectorLevel(jpeg_picker.best()); }
 
-static const JpegKernels* jpeg_picked = &jpeg_kernels_for(jpeg_simd_best());
+const JpegKernels& jpeg_kernels_for(VectorLevel level) { return jpeg_picker.table_for(level); }
 
-JpegSimd jpeg_select_kernels(JpegSimd level)
-{
-    jpeg_picked = &jpeg_kernels_for(level);
-    return jpeg_picked->level;
-}
+VectorLevel jpeg_select_kernels(VectorLevel level) { return VectorLevel(jpeg_picker.select(level)); }
 
-const JpegKernels& jpeg_kernels() { return *jpeg_picked; }
+const JpegKernels& jpeg_kernels() { return jpeg_picker.picked(); }
+
+VectorLevel jpeg_selected_level() { return VectorLevel(jpeg_picker.selected()); }

@@ -6,17 +6,10 @@
 #include <cstdint>
 
 #include "core/vector.h"
-#include "image/jpeg.h"
-
-enum JpegSimd : int32_t { JPEG_SIMD_SCALAR = 0, JPEG_SIMD_SSE2 = 1, JPEG_SIMD_AVX2 = 2 };
-
-// One row of Y, Cb, Cr planes to the pixels of one format, as the scalar routines of
-// jpeg_color.h do; reads nothing past the row's samples and writes nothing past its
-// count pixels.
-using JpegYccRow = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count);
+#include "image/jpeg_color.h"
 
 struct JpegKernels {
-    JpegSimd level;
+    VectorLevel needs;  // also the table's index: the decoder's paths are the levels
     // Dequantises, transforms and stores an 8 x 8 block as jpeg_idct_store_scalar does,
     // and leaves the block all zero.
     void (*idct_store)(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
@@ -26,11 +19,12 @@ struct JpegKernels {
 };
 
 // The highest level this build holds and the processor runs; the decoder starts on it.
-JpegSimd jpeg_simd_best();
+VectorLevel jpeg_best_level();
 // The table of `level`, or of the highest level below it when this build or the
 // processor lacks it.
-const JpegKernels& jpeg_kernels_for(JpegSimd level);
+const JpegKernels& jpeg_kernels_for(VectorLevel level);
 // Makes jpeg_kernels_for(level) the table of every scan from now on; gives its level.
-JpegSimd jpeg_select_kernels(JpegSimd level);
-// The picked table.
+VectorLevel jpeg_select_kernels(VectorLevel level);
+// The picked table and its level.
 const JpegKernels& jpeg_kernels();
+VectorLevel jpeg_selected_level();

@@ -60,7 +60,7 @@ static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast
 // Decodes one block of component c into state.block (all zero on entry): coefficients
 // in natural order, dequantised later with the transform. Returns 1 when an AC value
 // was coded, 0 when the block holds its DC term alone.
-static int jpeg_decode_block(ScanState& state, int c)
+static int jpeg_decode_coefficients(ScanState& state, int c)
 {
     JpegBits& bits = state.bits;
     JpegBitCursor cursor = bits.cursor;
@@ -237,7 +237,7 @@ int jpeg_decode_scan(const JpegTarget& target)
                 for (int32_t by = 0; by < sc.blocks_v; ++by) {
                     uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
                     for (int32_t bx = 0; bx < sc.blocks_h; ++bx) {
-                        const int coded = jpeg_decode_block(*state, c);
+                        const int coded = jpeg_decode_coefficients(*state, c);
                         jpeg_transform_block(*state, c, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
                     }
                 }

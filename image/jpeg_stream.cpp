@@ -8,25 +8,9 @@
 JpegDecoder g_jpeg;
 
 static constexpr const char* jpeg_error_texts[JPEG_ERROR_COUNT] = {
-    "ok",
-    "cannot open the file",
-    "out of memory",
-    "file ends before the scan",
-    "expected a marker",
-    "not a baseline JPEG",
-    "end of image before the scan",
-    "bad segment length",
-    "bad frame header length",
-    "only 1 or 3 components are supported",
-    "bad picture size",
-    "bad sampling factors",
-    "bad quantisation table id",
-    "bad Huffman table id",
-    "Huffman table with more than 256 codes",
-    "scan before frame header",
-    "is a directory",
-    "not a regular file",
-    "scan data too short for the frame size",
+#define JPEG_ERROR_TEXT(code, text) text,
+    JPEG_ERRORS(JPEG_ERROR_TEXT)
+#undef JPEG_ERROR_TEXT
 };
 
 const char* jpeg_error_text(JpegError error)
@@ -125,7 +109,7 @@ static int jpeg_fail(JpegError error)
 
 // B.2.2 frame header. Nf, the table ids and the sampling factors are checked as they are
 // read so that nothing lands outside components or the later walks.
-static int jpeg_read_frame(int length)
+static int jpeg_read_frame_header(int length)
 {
     jpeg_field_byte();  // P: 8-bit samples assumed
     g_jpeg.height = jpeg_read_word();
@@ -262,7 +246,7 @@ int jpeg_read_headers()
         int ok = 1;
         switch (code) {
         case 0xC0:
-            ok = jpeg_read_frame(length);
+            ok = jpeg_read_frame_header(length);
             break;
         case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
         case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:

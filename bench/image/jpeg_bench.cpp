@@ -144,9 +144,9 @@ void BM_Ombrel(benchmark::State& state, const char* path)
 
 // The same at a lower vector level, as on a processor without AVX2 (SSE2) or with no
 // vector unit at all (scalar); run only for levels below the best one.
-void BM_OmbrelAt(benchmark::State& state, const char* path, JpegSimd level)
+void BM_OmbrelAt(benchmark::State& state, const char* path, VectorLevel level)
 {
-    const JpegSimd saved = jpeg_kernels().level;
+    const VectorLevel saved = jpeg_selected_level();
     jpeg_select_kernels(level);
     BM_Ombrel(state, path);
     jpeg_select_kernels(saved);
@@ -366,11 +366,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name.c_str(), arguments...)->Unit(benchmark::kMillisecond);
     };
     static constexpr const char* synthetic[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
-    static constexpr std::pair<const char*, JpegSimd> lower_levels[] = {{"Sse2", JPEG_SIMD_SSE2}, {"Scalar", JPEG_SIMD_SCALAR}};
+    static constexpr std::pair<const char*, VectorLevel> lower_levels[] = {{"Sse2", VECTOR_SSE2}, {"Scalar", VECTOR_PORTABLE}};
     for (const auto& [picture, path] : synthetic) {
         add(std::string("Ombrel/") + picture, BM_Ombrel, path);
         for (const auto& [name, level] : lower_levels)
-            if (level < jpeg_simd_best()) {
+            if (level < jpeg_best_level()) {
                 add(std::string("Ombrel") + name + "/" + picture, BM_OmbrelAt, path, level);
                 pairs.emplace_back(std::string("Ombrel") + name + "/" + picture, std::string("LibjpegTurbo/") + picture);
             }

@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         picture = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, static_cast<uint32_t>(pixels * 4), "fuzz"));
         band = static_cast<uint8_t*>(mem_alloc(MEM_STORAGE, static_cast<uint32_t>(expected.width * 4 * jpeg_band_height(expected)), "fuzz"));
     }
-    const JpegSimd best = jpeg_simd_best();
-    for (int level = JPEG_SIMD_SCALAR; level <= best; ++level) {
-        jpeg_select_kernels(static_cast<JpegSimd>(level));
+    const VectorLevel best = jpeg_best_level();
+    for (int level = VECTOR_PORTABLE; level <= best; ++level) {
+        jpeg_select_kernels(static_cast<VectorLevel>(level));
         std::rewind(stream);
         uint8_t* pixels = jpeg_decode_stream(stream);
         if ((pixels == nullptr) != (reference == nullptr))

@@ -497,16 +497,23 @@ void jpeg_reference_convert(const uint8_t* block, const JpegDecoder& frame, Jpeg
         uint8_t rgb[3];
         for (int c = 0; c < 3; ++c)
             rgb[c] = frame.component_count == 1 ? block[i] : block[3 * i + c];
-        if (format == JPEG_FORMAT_GREY) {
+        // Every format is named; -Wswitch reports one that is not.
+        switch (format) {
+        case JPEG_FORMAT_RGB:
+            for (int c = 0; c < 3; ++c)
+                out[3 * i + c] = rgb[c];
+            break;
+        case JPEG_FORMAT_GREY:
             out[i] = static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3);
-        } else if (format == JPEG_FORMAT_SCREEN) {
+            break;
+        case JPEG_FORMAT_SCREEN:
             out[4 * i] = rgb[2];
             out[4 * i + 1] = rgb[1];
             out[4 * i + 2] = rgb[0];
             out[4 * i + 3] = 0xFF;
-        } else {
-            for (int c = 0; c < 3; ++c)
-                out[3 * i + c] = rgb[c];
+            break;
+        case JPEG_FORMAT_COUNT:
+            break;
         }
     }
 }

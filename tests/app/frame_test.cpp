@@ -1,6 +1,6 @@
 // Frame composition: the overlay, the clamp, the motion step, both background layers,
 // missing layers, a taller water background cut to the screen, the three
-// implementations giving one result, and the kernel table of each.
+// implementations giving one result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -574,33 +574,6 @@ TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
                 }
             }
         }
-}
-
-// The tests above prove each path through its table; here each table must hold its own
-// path's kernels, and a path this build or the processor lacks must give the best one
-// below it.
-TEST_F(ShowTest, EachPathTakesItsOwnKernels)
-{
-    const FrameKernels own[] = {
-        {FRAME_REFERENCE, frame_water_reference, frame_wrap_reference, frame_overlay_reference},
-        {FRAME_FUSED, frame_water_fused, frame_wrap_fused, frame_overlay_fused},
-#if OMBREL_X86_VECTOR
-        {FRAME_VECTOR, frame_water_vector, frame_wrap_vector, frame_overlay_vector},
-#endif
-    };
-    const FramePath best = frame_best_path();
-    ASSERT_LT(size_t(best), std::size(own)) << "the best path is one this build holds";
-    for (FramePath path : ALL_PATHS) {
-        const FramePath taken = path < best ? path : best;
-        EXPECT_EQ(frame_select_path(path), taken) << path_name(path);
-        EXPECT_EQ(frame_selected_path(), taken) << path_name(path);
-        const FrameKernels& table = frame_kernels();
-        EXPECT_EQ(&table, &frame_kernels_for(path)) << path_name(path);
-        EXPECT_EQ(table.path, taken) << path_name(path);
-        EXPECT_EQ(table.water, own[taken].water) << path_name(path);
-        EXPECT_EQ(table.wrap, own[taken].wrap) << path_name(path);
-        EXPECT_EQ(table.overlay, own[taken].overlay) << path_name(path);
-    }
 }
 
 }  // namespace

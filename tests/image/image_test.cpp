@@ -30,66 +30,50 @@ void expect_no_tracked_blocks()
     EXPECT_EQ(mem_dynamic_head(), nullptr);
 }
 
-TEST(ImageLoad, ColourModesFollowTheDecodedPixels)
-{
-    TempWorkDir dir;
-    const std::string file = fixture_jpeg(picture_options(false));
-    write_file("picture.jpg", file);
-    const Decoded decoded = decode_engine(file);
-    ASSERT_TRUE(decoded.ok);
-    const size_t count = 37 * 21;
-    for (int mode : {static_cast<int>(IMAGE_RGB), 7, -1}) {
-        Image* rgb = image_load("picture.jpg", mode);
-        ASSERT_NE(rgb, nullptr);
-        EXPECT_EQ(rgb->width, 37);
-        EXPECT_EQ(rgb->height, 21);
-        EXPECT_EQ(std::vector<uint8_t>(rgb->pixels, rgb->pixels + 3 * count), decoded.pixels) << "mode " << mode;
-        image_free(rgb);
-    }
-    Image* grey = image_load("picture.jpg", IMAGE_GREY);
-    ASSERT_NE(grey, nullptr);
-    for (size_t i = 0; i < count; ++i) {
-        const int sum = decoded.pixels[3 * i] + decoded.pixels[3 * i + 1] + decoded.pixels[3 * i + 2];
-        ASSERT_EQ(grey->pixels[i], sum / 3) << i;
-    }
-    image_free(grey);
-    Image* screen = image_load("picture.jpg", IMAGE_SCREEN);
-    ASSERT_NE(screen, nullptr);
-    for (size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(screen->pixels[4 * i], decoded.pixels[3 * i + 2]) << i;
-        ASSERT_EQ(screen->pixels[4 * i + 1], decoded.pixels[3 * i + 1]) << i;
-        ASSERT_EQ(screen->pixels[4 * i + 2], decoded.pixels[3 * i]) << i;
-        ASSERT_EQ(screen->pixels[4 * i + 3], 0xFF) << i;
-    }
-    image_free(screen);
-    expect_no_tracked_blocks();
-}
+// What each mode makes of one decoded pixel R, G, B (R = G = B in a grey file).
+std::vector<uint8_t> as_rgb(uint8_t r, uint8_t g, uint8_t b) { return {r, g, b}; }
+std::vector<uint8_t> as_grey(uint8_t r, uint8_t g, uint8_t b) { return {static_cast<uint8_t>((r + g + b) / 3)}; }
+std::vector<uint8_t> as_screen(uint8_t r, uint8_t g, uint8_t b) { return {b, g, r, 0xFF}; }
 
-TEST(ImageLoad, GreyFileInEveryMode)
+TEST(ImageLoad, EachModeOfAColourAndAGreyFile)
 {
+    struct ModeCase {
+        const char* name;
+        bool grey_file;
+        int mode;
+        std::vector<uint8_t> (*pixel)(uint8_t r, uint8_t g, uint8_t b);
+    };
+    const ModeCase cases[] = {
+        {"colour file, RGB", false, IMAGE_RGB, as_rgb},
+        {"colour file, grey", false, IMAGE_GREY, as_grey},
+        {"colour file, screen", false, IMAGE_SCREEN, as_screen},
+        {"colour file, 7 is no mode: RGB", false, 7, as_rgb},
+        {"colour file, -1 is no mode: RGB", false, -1, as_rgb},
+        {"grey file, RGB", true, IMAGE_RGB, as_rgb},
+        {"grey file, grey", true, IMAGE_GREY, as_grey},
+        {"grey file, screen", true, IMAGE_SCREEN, as_screen},
+    };
     TempWorkDir dir;
-    const std::string file = fixture_jpeg(picture_options(true));
-    write_file("grey.jpg", file);
-    const Decoded decoded = decode_engine(file);
-    ASSERT_TRUE(decoded.ok);
-    ASSERT_EQ(decoded.components, 1);
-    const size_t count = 37 * 21;
-    Image* rgb = image_load("grey.jpg", IMAGE_RGB);
-    Image* grey = image_load("grey.jpg", IMAGE_GREY);
-    Image* screen = image_load("grey.jpg", IMAGE_SCREEN);
-    ASSERT_TRUE(rgb && grey && screen);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t value = decoded.pixels[i];
-        ASSERT_EQ(grey->pixels[i], value);
-        for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(rgb->pixels[3 * i + c], value);
-            ASSERT_EQ(screen->pixels[4 * i + c], value);
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = fixture_jpeg(picture_options(c.grey_file));
+        write_file("picture.jpg", file);
+        const Decoded decoded = decode_engine(file);
+        ASSERT_TRUE(decoded.ok);
+        ASSERT_EQ(decoded.components, c.grey_file ? 1 : 3);
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < decoded.pixels.size(); i += decoded.components) {
+            const uint8_t* p = &decoded.pixels[i];
+            const std::vector<uint8_t> pixel = c.grey_file ? c.pixel(p[0], p[0], p[0]) : c.pixel(p[0], p[1], p[2]);
+            expected.insert(expected.end(), pixel.begin(), pixel.end());
         }
-        ASSERT_EQ(screen->pixels[4 * i + 3], 0xFF);
+        Image* image = image_load("picture.jpg", c.mode);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width, 37);
+        ASSERT_EQ(image->height, 21);
+        EXPECT_EQ(std::vector<uint8_t>(image->pixels, image->pixels + expected.size()), expected);
+        image_free(image);
     }
-    image_free(rgb);
-    image_free(grey);
-    image_free(screen);
     expect_no_tracked_blocks();
 }
 

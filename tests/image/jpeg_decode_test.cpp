@@ -21,20 +21,20 @@ namespace {
 // Runs the engine at every vector level this build holds and the processor runs.
 class SimdLevels {
 public:
-    SimdLevels() : saved_(jpeg_kernels().level) {}
+    SimdLevels() : saved_(jpeg_selected_level()) {}
     ~SimdLevels() { jpeg_select_kernels(saved_); }
     template <typename F>
     void each(F f)
     {
-        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
-            ASSERT_EQ(jpeg_select_kernels(static_cast<JpegSimd>(level)), level);
-            SCOPED_TRACE(level == JPEG_SIMD_SCALAR ? "scalar" : level == JPEG_SIMD_SSE2 ? "sse2" : "avx2");
+        for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level) {
+            ASSERT_EQ(jpeg_select_kernels(static_cast<VectorLevel>(level)), level);
+            SCOPED_TRACE(level == VECTOR_PORTABLE ? "scalar" : level == VECTOR_SSE2 ? "sse2" : "avx2");
             f();
         }
     }
 
 private:
-    JpegSimd saved_;
+    VectorLevel saved_;
 };
 
 struct PictureCase {

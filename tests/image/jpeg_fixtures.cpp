@@ -13,6 +13,14 @@
 #include "core/mem.h"
 #include "image/reference/jpeg_reference.h"
 
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string out;
+    for (int b : list)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
 std::vector<uint8_t> fixture_pixels(int width, int height, unsigned seed)
 {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);

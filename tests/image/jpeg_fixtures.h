@@ -2,11 +2,15 @@
 // engine's decoder, the reference decoder and libjpeg-turbo's decoder on the same bytes.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "image/jpeg.h"
 #include "support/jpeg_encode.h"
+
+// The bytes of a hand-made file or data run, one value 0 ... 255 each.
+std::string bytes(std::initializer_list<int> list);
 
 struct FixtureOptions : JpegEncodeOptions {
     unsigned seed = 1;  // picks the picture's content

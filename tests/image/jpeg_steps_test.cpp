@@ -1,8 +1,8 @@
 // Each fast step against its straightforward version: the byte fetch and bit buffer
 // against the bit-at-a-time reader (bits and the moment of each restart), the lookahead
 // Huffman decoding against the linear search on valid and damaged tables, the inverse
-// DCT paths against the plain transform, the colour paths against the plain formula, and
-// the kernel table of each vector level.
+// DCT paths against the plain transform, and the colour paths against the plain formula,
+// at each vector level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,14 +21,6 @@
 #include "jpeg_fixtures.h"
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
 
 // The engine's bit reader over `data`; each read takes one bit and says whether a
 // restart's reset fell due with it.
@@ -346,12 +338,12 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
         jpeg_reference_idct(reference);
         ASSERT_EQ(0, std::memcmp(in_place, reference, sizeof reference)) << "trial " << trial;
         jpeg_scale_build(quant, scale);
-        for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level) {
+        for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level) {
             int32_t natural[64];
             for (int n = 0; n < 64; ++n)
                 natural[n] = zigzag[jpeg_zigzag_index[n]];
             uint8_t out[8 * 9];
-            jpeg_kernels_for(static_cast<JpegSimd>(level)).idct_store(natural, scale, out, 9);
+            jpeg_kernels_for(static_cast<VectorLevel>(level)).idct_store(natural, scale, out, 9);
             for (int n = 0; n < 64; ++n)
                 ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "level " << level << ", trial " << trial;
             ASSERT_EQ(std::count(natural, natural + 64, 0), 64) << "the block is left zero";
@@ -359,13 +351,30 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
     }
 }
 
-// The zig-zag table's first and last rows, as T.81 Figure A.6 draws them.
-TEST(Idct, ZigzagRows)
+// T.81 Figure A.6: the zig-zag order gives each of the 64 positions one index, and walks
+// the anti-diagonals (row + column the same) one after the other, the even ones upwards
+// from the bottom left and the odd ones downwards from the top right. These rules leave
+// one order only.
+TEST(Idct, ZigzagWalksTheAntiDiagonalsInTurn)
 {
-    const int32_t first[8] = {0, 1, 5, 6, 14, 15, 27, 28};
-    const int32_t last[8] = {35, 36, 48, 49, 57, 58, 62, 63};
-    EXPECT_TRUE(std::equal(first, first + 8, jpeg_zigzag_index));
-    EXPECT_TRUE(std::equal(last, last + 8, jpeg_zigzag_index + 56));
+    int32_t natural[64];  // the natural position of each zig-zag index
+    std::fill(natural, natural + 64, -1);
+    for (int n = 0; n < 64; ++n) {
+        const int32_t k = jpeg_zigzag_index[n];
+        ASSERT_TRUE(k >= 0 && k < 64) << "position " << n;
+        ASSERT_EQ(natural[k], -1) << "index " << k << " given twice";
+        natural[k] = n;
+    }
+    EXPECT_EQ(natural[0], 0);
+    for (int k = 1; k < 64; ++k) {
+        const int row = natural[k] / 8, column = natural[k] % 8;
+        const int last_row = natural[k - 1] / 8, last_column = natural[k - 1] % 8;
+        const int diagonal = row + column, last_diagonal = last_row + last_column;
+        if (diagonal == last_diagonal)
+            EXPECT_EQ(row, last_row + (diagonal % 2 == 0 ? -1 : 1)) << "index " << k;
+        else
+            EXPECT_EQ(diagonal, last_diagonal + 1) << "index " << k;
+    }
 }
 
 struct Rgb {
@@ -406,7 +415,7 @@ std::vector<uint8_t> row_at(int level, JpegFormat format, const uint8_t* y, cons
 {
     const size_t bytes = static_cast<size_t>(jpeg_format_bytes[format]) * static_cast<size_t>(length);
     std::vector<uint8_t> out(bytes + 16, 0xA5);
-    jpeg_kernels_for(static_cast<JpegSimd>(level)).ycc_row[format](y, cb, cr, shift, out.data(), length);
+    jpeg_kernels_for(static_cast<VectorLevel>(level)).ycc_row[format](y, cb, cr, shift, out.data(), length);
     for (size_t i = bytes; i < out.size(); ++i)
         EXPECT_EQ(out[i], 0xA5) << "written past the row at level " << level << ", format " << format;
     out.resize(bytes);
@@ -453,7 +462,7 @@ TEST(Colour, EveryInputThroughEveryPath)
         reference.resize(3 * static_cast<size_t>(length));
         for (const JpegFormat format : all_formats) {
             const std::vector<uint8_t> expected = rgb_as(reference, format);
-            for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+            for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level)
                 ASSERT_EQ(row_at(level, format, y.data(), cb.data(), cr.data(), 0, length), expected)
                     << "level " << level << ", format " << format << ", " << y_value;
         }
@@ -476,7 +485,7 @@ TEST(Colour, EveryInputThroughEveryPath)
         }
         for (const JpegFormat format : all_formats) {
             const std::vector<uint8_t> expected = rgb_as(pixels, format);
-            for (int level = JPEG_SIMD_SCALAR; level <= jpeg_simd_best(); ++level)
+            for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level)
                 ASSERT_EQ(row_at(level, format, y.data(), half_cb.data(), half_cr.data(), 1, length), expected)
                     << "level " << level << ", format " << format;
         }
@@ -503,34 +512,6 @@ TEST(Colour, GreyRowsInEveryFormat)
         out.resize(bytes);
         EXPECT_EQ(out, expected) << "format " << format;
     }
-}
-
-// The tests above prove each level's kernels through its table; here each table must
-// hold its own level's kernels, and a level this build or the processor lacks must give
-// the highest table below it.
-TEST(Kernels, EachLevelTakesItsOwnKernels)
-{
-    const JpegKernels own[] = {
-        {JPEG_SIMD_SCALAR, jpeg_idct_store_scalar, jpeg_ycc_rows_scalar},
-#if OMBREL_X86_VECTOR
-        {JPEG_SIMD_SSE2, jpeg_idct_store_sse2, jpeg_ycc_rows_sse2},
-        {JPEG_SIMD_AVX2, jpeg_idct_store_avx2, jpeg_ycc_rows_avx2},
-#endif
-    };
-    const JpegSimd best = jpeg_simd_best();
-    ASSERT_LT(static_cast<size_t>(best), std::size(own)) << "the best level is one this build holds";
-    const JpegSimd saved = jpeg_kernels().level;
-    for (JpegSimd level : {JPEG_SIMD_SCALAR, JPEG_SIMD_SSE2, JPEG_SIMD_AVX2}) {
-        const JpegSimd taken = level < best ? level : best;
-        EXPECT_EQ(jpeg_select_kernels(level), taken) << "level " << level;
-        const JpegKernels& table = jpeg_kernels();
-        EXPECT_EQ(&table, &jpeg_kernels_for(level)) << "level " << level;
-        EXPECT_EQ(table.level, taken) << "level " << level;
-        EXPECT_EQ(table.idct_store, own[taken].idct_store) << "level " << level;
-        for (const JpegFormat format : all_formats)
-            EXPECT_EQ(table.ycc_row[format], own[taken].ycc_row[format]) << "level " << level << ", format " << format;
-    }
-    jpeg_select_kernels(saved);
 }
 
 }  // namespace

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
-
 std::string segment(int code, const std::string& body)
 {
     const size_t length = body.size() + 2;
