@@ -12,6 +12,6 @@ native=${OMBREL_BUILD_DIR:-$root/build}
 
 "$root/scripts/build.sh"
 "$root/scripts/$preset/deps.sh"
-"$root/scripts/windows/sources.sh" "$dir/sources"
+"$root/scripts/cross-sources.sh" "$dir/sources"
 (cd "$root" && cmake --preset "$preset" -B "$dir" -DOMBREL_NATIVE_BUILD_DIR="$native" >/dev/null)
 cmake --build "$dir" -j "$(nproc)"

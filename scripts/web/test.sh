@@ -7,5 +7,5 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
 scripts/web/deps.sh
-scripts/windows/sources.sh build-web/sources
+scripts/cross-sources.sh build-web/sources
 cmake --workflow --preset web

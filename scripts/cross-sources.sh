@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Downloads Debian's source tarballs of libogg and Tremor (libvorbisidec) into DEST;
-# the Windows build unpacks and cross-compiles them. apt runs with a private
-# configuration under DEST/apt: its source entries are the system's own, turned into
-# deb-src, and its lists and cache live there too, so the system's apt state stays as it
-# was. Does nothing when both tarballs are present.
+# Downloads Debian's source tarballs of libogg and Tremor (libvorbisidec) into DEST for
+# the cross builds, Windows and web, which unpack and compile them
+# (cmake/cross_deps.cmake). apt runs with a private configuration under DEST/apt: its
+# source entries are the system's own, turned into deb-src, and its lists and cache live
+# there too, so the system's apt state stays as it was. Does nothing when both tarballs
+# are present.
+# Usage: scripts/cross-sources.sh DEST
 set -euo pipefail
-dest=${1:?usage: sources.sh DEST}
+dest=${1:?usage: scripts/cross-sources.sh DEST}
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
 have() { compgen -G "$dest/$1" >/dev/null; }
