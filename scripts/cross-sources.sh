@@ -4,15 +4,23 @@
 # (cmake/cross_deps.cmake). apt runs with a private configuration under DEST/apt: its
 # source entries are the system's own, turned into deb-src, and its lists and cache live
 # there too, so the system's apt state stays as it was. Does nothing when both tarballs
-# are present.
-# Usage: scripts/cross-sources.sh DEST
+# are present; else says so, with apt's output in the log (scripts/log.sh): FILE with
+# --log FILE, else DEST/fetch.log.
+# Usage: scripts/cross-sources.sh [--log FILE] DEST
 set -euo pipefail
-dest=${1:?usage: scripts/cross-sources.sh DEST}
+[ $# -ge 1 ] || { echo "usage: scripts/cross-sources.sh [--log FILE] DEST" >&2; exit 2; }
+dest=${*: -1}
+. "$(dirname "${BASH_SOURCE[0]}")/log.sh"
+log_start sources "$dest/fetch.log" "$@"
+shift "$log_shift"
+[ $# = 1 ] || { echo "usage: scripts/cross-sources.sh [--log FILE] DEST" >&2; exit 2; }
 mkdir -p "$dest"
+named=$dest
 dest=$(cd "$dest" && pwd)
 have() { compgen -G "$dest/$1" >/dev/null; }
 have 'libogg_*.orig.tar.*' && have 'libvorbisidec_*.orig.tar.*' && exit 0
 
+log_step "fetching Debian's libogg and Tremor sources into $named..."
 apt=$dest/apt
 rm -rf "$apt"
 mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
@@ -35,7 +43,8 @@ opts=(-o Dir::Etc::SourceList="$apt/sources.list"
       -o Dir::Cache="$apt/cache"
       -o APT::Sandbox::User="$(id -un)"
       -o Debug::NoLocking=1)
-apt-get "${opts[@]}" update -qq
-(cd "$dest" && apt-get "${opts[@]}" source --tar-only -qq libogg libvorbisidec)
+log_run apt-get "${opts[@]}" update || log_fail "apt-get update of the source lists failed"
+(cd "$dest" && log_run apt-get "${opts[@]}" source --tar-only libogg libvorbisidec) ||
+  log_fail "apt-get source libogg libvorbisidec failed"
 rm -rf "$apt"
-have 'libogg_*.orig.tar.*' && have 'libvorbisidec_*.orig.tar.*'
+have 'libogg_*.orig.tar.*' && have 'libvorbisidec_*.orig.tar.*' || log_fail "apt-get source left no libogg or Tremor tarball"
