@@ -1,5 +1,5 @@
 # libogg and Tremor for the cross builds (Windows, web), compiled from Debian's source
-# tarballs with the build's own compiler. scripts/windows/sources.sh puts the tarballs
+# tarballs with the build's own compiler. scripts/cross-sources.sh puts the tarballs
 # into OMBREL_CROSS_SOURCES; they are unpacked into the build tree and built as two
 # static libraries:
 #   ogg         <ogg/ogg.h>
@@ -10,7 +10,7 @@ set(OMBREL_CROSS_SOURCES ${CMAKE_BINARY_DIR}/sources CACHE PATH
 function(ombrel_unpack_source pattern name out_dir)
   file(GLOB tarball "${OMBREL_CROSS_SOURCES}/${pattern}")
   if(NOT tarball)
-    message(FATAL_ERROR "No ${pattern} in ${OMBREL_CROSS_SOURCES}; run scripts/windows/sources.sh ${OMBREL_CROSS_SOURCES}")
+    message(FATAL_ERROR "No ${pattern} in ${OMBREL_CROSS_SOURCES}; run scripts/cross-sources.sh ${OMBREL_CROSS_SOURCES}")
   endif()
   list(GET tarball 0 tarball)
   set(dir ${CMAKE_BINARY_DIR}/deps/${name})

@@ -4,14 +4,16 @@
 # and others, only needed for linking SDL statically). Prints the CMake option that points
 # find_package(SDL2) at them: nothing when libsdl2-dev is installed, else the unpacked
 # files of libsdl2-dev of the installed libsdl2-2.0-0's version, kept in DIR (downloaded
-# once with apt-get download, whose output goes to LOG).
+# once with apt-get download, whose output goes to the caller's log LOG).
 # Usage: scripts/sdl-dev.sh DIR LOG
 set -euo pipefail
 [ $# = 2 ] || { echo "usage: scripts/sdl-dev.sh DIR LOG" >&2; exit 2; }
-dir=$1 log=$2
+dir=$1
+. "$(dirname "${BASH_SOURCE[0]}")/log.sh"
+log_join sdl-dev "$2"
 status() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 status libsdl2-dev && exit 0
-status libsdl2-2.0-0 || { echo "sdl-dev: libsdl2-2.0-0 is not installed" >&2; exit 1; }
+status libsdl2-2.0-0 || log_fail "libsdl2-2.0-0 is not installed"
 
 version=$(dpkg-query -W -f='${Version}' libsdl2-2.0-0)
 multiarch=$(gcc -print-multiarch)
@@ -19,8 +21,8 @@ config=$dir/usr/lib/$multiarch/cmake/SDL2
 if [ "$(cat "$dir/version" 2>/dev/null)" != "$version" ]; then
   rm -rf "$dir"
   mkdir -p "$dir/download"
-  (cd "$dir/download" && apt-get download "libsdl2-dev=$version") >>"$log" 2>&1 ||
-    { echo "sdl-dev: apt-get download libsdl2-dev=$version failed; its output is in $log" >&2; exit 1; }
+  (cd "$dir/download" && log_run apt-get download "libsdl2-dev=$version") ||
+    log_fail "apt-get download libsdl2-dev=$version failed"
   dpkg-deb -x "$dir"/download/libsdl2-dev_*.deb "$dir"
   rm -rf "$dir/download"
   # The package's link names the shared library beside it; the installed one is elsewhere.
@@ -31,5 +33,5 @@ if [ "$(cat "$dir/version" 2>/dev/null)" != "$version" ]; then
   ln -sfn "../$multiarch/SDL2" "$dir/usr/include/SDL2/SDL2"
   echo "$version" >"$dir/version"
 fi
-[ -f "$config/sdl2-config.cmake" ] || { echo "sdl-dev: no sdl2-config.cmake in $config" >&2; exit 1; }
+[ -f "$config/sdl2-config.cmake" ] || log_fail "no sdl2-config.cmake in $config"
 echo "-DSDL2_DIR=$config"

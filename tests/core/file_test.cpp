@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -48,35 +50,44 @@ void make(Thing thing)
 }
 
 struct OpenCase {
-    const char* name;
+    std::string name;
     Thing thing;
     FileMode mode;
     FileStatus status;
     const char* bytes_read;  // for a read that opened: what the stream holds
 };
 
-// Every open returns at once: a FIFO without a writer or a reader does not wait.
-const OpenCase open_cases[] = {
-    {"ReadRegular", REGULAR, FILE_READ, FILE_OPENED, "old bytes"},
-    {"ReadMissing", NOTHING, FILE_READ, FILE_CANNOT_OPEN, nullptr},
-    {"ReadDirectory", DIRECTORY, FILE_READ, FILE_DIRECTORY, nullptr},
-    {"ReadFifo", FIFO, FILE_READ, FILE_NOT_REGULAR, nullptr},
-    {"ReadFollowsALinkToAFile", LINK_TO_FILE, FILE_READ, FILE_OPENED, "target"},
-    {"ReadLinkToADevice", LINK_TO_DEVICE, FILE_READ, FILE_NOT_REGULAR, nullptr},
-    {"ReadHardLink", HARD_LINK, FILE_READ, FILE_OPENED, "target"},
-    {"WriteRegular", REGULAR, FILE_WRITE, FILE_OPENED, nullptr},
-    {"WriteMissing", NOTHING, FILE_WRITE, FILE_OPENED, nullptr},
-    {"WriteDirectory", DIRECTORY, FILE_WRITE, FILE_DIRECTORY, nullptr},
-    {"WriteFifo", FIFO, FILE_WRITE, FILE_NOT_REGULAR, nullptr},
-    {"WriteLinkToAFile", LINK_TO_FILE, FILE_WRITE, FILE_CANNOT_OPEN, nullptr},
-    {"WriteHardLink", HARD_LINK, FILE_WRITE, FILE_NOT_REGULAR, nullptr},
-    {"AppendRegular", REGULAR, FILE_APPEND, FILE_OPENED, nullptr},
-    {"AppendMissing", NOTHING, FILE_APPEND, FILE_OPENED, nullptr},
-    {"AppendDirectory", DIRECTORY, FILE_APPEND, FILE_DIRECTORY, nullptr},
-    {"AppendFifo", FIFO, FILE_APPEND, FILE_NOT_REGULAR, nullptr},
-    {"AppendLinkToAFile", LINK_TO_FILE, FILE_APPEND, FILE_CANNOT_OPEN, nullptr},
-    {"AppendHardLink", HARD_LINK, FILE_APPEND, FILE_NOT_REGULAR, nullptr},
+// A write and an append take and refuse the same things.
+const struct {
+    const char* name;
+    Thing thing;
+    FileStatus status;
+} writing_cases[] = {
+    {"Regular", REGULAR, FILE_OPENED},
+    {"Missing", NOTHING, FILE_OPENED},
+    {"Directory", DIRECTORY, FILE_DIRECTORY},
+    {"Fifo", FIFO, FILE_NOT_REGULAR},
+    {"LinkToAFile", LINK_TO_FILE, FILE_CANNOT_OPEN},
+    {"HardLink", HARD_LINK, FILE_NOT_REGULAR},
 };
+
+// Every open returns at once: a FIFO without a writer or a reader does not wait.
+std::vector<OpenCase> open_cases()
+{
+    std::vector<OpenCase> cases = {
+        {"ReadRegular", REGULAR, FILE_READ, FILE_OPENED, "old bytes"},
+        {"ReadMissing", NOTHING, FILE_READ, FILE_CANNOT_OPEN, nullptr},
+        {"ReadDirectory", DIRECTORY, FILE_READ, FILE_DIRECTORY, nullptr},
+        {"ReadFifo", FIFO, FILE_READ, FILE_NOT_REGULAR, nullptr},
+        {"ReadFollowsALinkToAFile", LINK_TO_FILE, FILE_READ, FILE_OPENED, "target"},
+        {"ReadLinkToADevice", LINK_TO_DEVICE, FILE_READ, FILE_NOT_REGULAR, nullptr},
+        {"ReadHardLink", HARD_LINK, FILE_READ, FILE_OPENED, "target"},
+    };
+    for (const auto& [mode, verb] : {std::pair{FILE_WRITE, "Write"}, std::pair{FILE_APPEND, "Append"}})
+        for (const auto& c : writing_cases)
+            cases.push_back({verb + std::string(c.name), c.thing, mode, c.status, nullptr});
+    return cases;
+}
 
 class FileOpen : public testing::TestWithParam<OpenCase> {};
 
@@ -109,7 +120,7 @@ TEST_P(FileOpen, TakesOnlyRegularFiles)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileOpen, testing::ValuesIn(open_cases), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FileOpen, testing::ValuesIn(open_cases()), [](const auto& info) { return info.param.name; });
 
 TEST(FileOpen, StatusMayBeLeftOut)
 {

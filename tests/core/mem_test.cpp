@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -44,45 +45,37 @@ TEST(Mem, FirstAllocationWritesTheMarkerAndLaterOnesLeaveIt)
     mem_free(a);
 }
 
-TEST(Mem, ReleasingTheNewestKeepsTheMarker)
+// Three blocks, the oldest first, and one of them released: the list links the two left,
+// the newer as its head, and the marker names the older.
+TEST(Mem, ReleasingOneBlockRelinksTheListAndMarksTheOldest)
 {
-    TempWorkDir dir;
-    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
-    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
-    mem_free(b);
-    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(a)));
-    EXPECT_EQ(mem_dynamic_head(), header_of(a));
-    EXPECT_EQ(header_of(a)->prev, nullptr);
-    mem_free(a);
-    EXPECT_FALSE(exists("mem_dynamic"));
-    EXPECT_EQ(mem_dynamic_head(), nullptr);
-}
-
-TEST(Mem, ReleasingTheOldestRewritesTheMarker)
-{
-    TempWorkDir dir;
-    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
-    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
-    mem_free(a);
-    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(b)));
-    EXPECT_EQ(header_of(b)->next, nullptr);
-    mem_free(b);
-    EXPECT_FALSE(exists("mem_dynamic"));
-}
-
-TEST(Mem, ReleasingTheMiddleLinksItsNeighbours)
-{
-    TempWorkDir dir;
-    void* a = mem_alloc(MEM_DYNAMIC, 8, "a");
-    void* b = mem_alloc(MEM_DYNAMIC, 8, "b");
-    void* c = mem_alloc(MEM_DYNAMIC, 8, "c");
-    const std::string marker = read_file("mem_dynamic");
-    mem_free(b);
-    EXPECT_EQ(read_file("mem_dynamic"), marker);
-    EXPECT_EQ(header_of(c)->next, header_of(a));
-    EXPECT_EQ(header_of(a)->prev, header_of(c));
-    mem_free(c);
-    mem_free(a);
+    const struct {
+        const char* which;
+        size_t released;
+    } cases[] = {{"newest", 2}, {"middle", 1}, {"oldest", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.which);
+        TempWorkDir dir;
+        std::vector<void*> blocks;
+        for (const char* name : {"a", "b", "c"}) {
+            blocks.push_back(mem_alloc(MEM_DYNAMIC, 8, name));
+            ASSERT_NE(blocks.back(), nullptr);
+        }
+        mem_free(blocks[c.released]);
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(c.released));
+        BlockHeader* older = header_of(blocks[0]);
+        BlockHeader* newer = header_of(blocks[1]);
+        EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(older));
+        EXPECT_EQ(mem_dynamic_head(), newer);
+        EXPECT_EQ(newer->prev, nullptr);
+        EXPECT_EQ(newer->next, older);
+        EXPECT_EQ(older->prev, newer);
+        EXPECT_EQ(older->next, nullptr);
+        mem_free(blocks[0]);
+        mem_free(blocks[1]);
+        EXPECT_FALSE(exists("mem_dynamic"));
+        EXPECT_EQ(mem_dynamic_head(), nullptr);
+    }
 }
 
 TEST(Mem, StorageBlocksUseTheirOwnListAndFile)

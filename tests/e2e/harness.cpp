@@ -57,52 +57,6 @@ std::vector<char*> e2e_pointers(std::vector<std::string>& strings)
     return pointers;
 }
 
-// The X server of the test process: the one DISPLAY names, or an Xvfb started here
-// and ended when the process ends.
-class E2eDisplay {
-public:
-    E2eDisplay()
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-            return;
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0)
-            return;
-        server_ = fork();
-        if (server_ == 0) {
-            e2e_end_with_parent();
-            close(pipe_fds[0]);
-            const int null_fd = open("/dev/null", O_WRONLY);
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-            const std::string fd = std::to_string(pipe_fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipe_fds[1]);
-        std::string number;
-        pollfd ready{pipe_fds[0], POLLIN, 0};
-        char c;
-        while (poll(&ready, 1, 10000) > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipe_fds[0]);
-        if (!number.empty())
-            setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-    ~E2eDisplay()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t server_ = -1;
-};
-
 // Writes into the pipe until it is full.
 void e2e_fill_pipe(int fd)
 {
@@ -114,9 +68,16 @@ void e2e_fill_pipe(int fd)
     fcntl(fd, F_SETFL, flags);
 }
 
+// The X server of the test process: the one DISPLAY names, or an Xvfb started here
+// and ended when the process ends.
 void e2e_display_ensure()
 {
-    static E2eDisplay display;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        return;
+    static const E2eXvfb server("1280x1024x24");
+    if (!server.name().empty())
+        setenv("DISPLAY", server.name().c_str(), 1);
 }
 
 // Windows come and go while they are looked at; an error about one that has just gone
@@ -198,6 +159,48 @@ std::string e2e_hex(unsigned long window)
 }
 
 }  // namespace
+
+E2eXvfb::E2eXvfb(const std::string& screen)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        e2e_end_with_parent();
+        close(pipe_fds[0]);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        const std::string fd = std::to_string(pipe_fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    char c;
+    while (poll(&ready, 1, 10000) > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+        number_ += c;
+    close(pipe_fds[0]);
+}
+
+E2eXvfb::~E2eXvfb()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGCONT);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string E2eXvfb::name() const { return number_.empty() ? std::string() : ":" + number_; }
+
+void E2eXvfb::stop()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
 
 bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
               std::chrono::milliseconds step)

@@ -47,6 +47,26 @@ bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds 
 // Runs a command (no shell), killing it after the time-out; its exit status, or -1.
 int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = 20s);
 
+// An Xvfb of the caller's own with one screen of the given size ("800x600x24"); it ends
+// with the object, or with the test process however that ends. The harness starts one
+// when DISPLAY is unset; a test may start another to stop it.
+class E2eXvfb {
+public:
+    explicit E2eXvfb(const std::string& screen);
+    ~E2eXvfb();
+    E2eXvfb(const E2eXvfb&) = delete;
+    E2eXvfb& operator=(const E2eXvfb&) = delete;
+
+    // The display's name (":N"); empty when the server did not start.
+    std::string name() const;
+    // Freezes the server, as a display that stops answering.
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    std::string number_;
+};
+
 class E2eRun {
 public:
     explicit E2eRun(E2eOptions options = {});

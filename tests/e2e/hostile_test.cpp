@@ -4,12 +4,8 @@
 // marker file of its own behind and changes nothing outside its folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,55 +32,12 @@ constexpr auto SETTLE = 1500ms;    // the run goes on this long before SIGTERM
 constexpr auto END_BOUND = 3s;     // from SIGTERM to the end of the process
 constexpr const char* PRECIOUS = "a file outside the working folder\n";
 
-// An X server of the case's own, which the case can stop; it ends with the test.
-class OwnDisplay {
-public:
-    OwnDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(fds[0]);
-            const int null_fd = open("/dev/null", O_WRONLY);
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number_ += c;
-        close(fds[0]);
-    }
-    ~OwnDisplay()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGCONT);
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    std::string name() const { return ":" + number_; }
-    void stop() { kill(pid_, SIGSTOP); }
-
-private:
-    pid_t pid_ = -1;
-    std::string number_;
-};
-
 // What a case works on: the working folder, a folder outside it, and for one case an X
 // server of its own.
 struct Hostile {
     fs::path work;
     fs::path outside;
-    std::unique_ptr<OwnDisplay> display;
+    std::unique_ptr<E2eXvfb> display;
 };
 
 struct HostileCase {
@@ -179,7 +132,7 @@ const HostileCase HOSTILE_CASES[] = {
     // watchdog ends the run, which then dies of the signal.
     {"the display server stops answering",
      [](E2eOptions& options, Hostile& h) {
-         h.display = std::make_unique<OwnDisplay>();
+         h.display = std::make_unique<E2eXvfb>("800x600x24");
          options.environment = {{"DISPLAY", h.display->name()}};
      },
      nullptr, [](const Hostile& h) { h.display->stop(); }, 128 + SIGTERM},

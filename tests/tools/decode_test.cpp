@@ -30,29 +30,28 @@ FixtureOptions options(bool grey)
     return o;
 }
 
-TEST(ToolDecode, ColourPictureAsPpm)
+// A colour picture as PPM, a grey one as PGM: the header, then the decoder's bytes, from
+// the engine and from the reference alike.
+TEST(ToolDecode, PicturesAsPpmOrPgm)
 {
-    TempWorkDir dir;
-    const std::string file = fixture_jpeg(options(false));
-    write_file("in.jpg", file);
-    ASSERT_EQ(run("decode in.jpg out.ppm"), 0) << read_file("err.txt");
-    const Decoded decoded = decode_engine(file);
-    ASSERT_TRUE(decoded.ok);
-    const std::string expected = "P6\n37 21\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end());
-    EXPECT_EQ(read_file("out.ppm"), expected);
-    ASSERT_EQ(run("decode --reference in.jpg ref.ppm"), 0) << read_file("err.txt");
-    EXPECT_EQ(read_file("ref.ppm"), expected);
-}
-
-TEST(ToolDecode, GreyPictureAsPgm)
-{
-    TempWorkDir dir;
-    const std::string file = fixture_jpeg(options(true));
-    write_file("in.jpg", file);
-    ASSERT_EQ(run("decode in.jpg out.pgm"), 0) << read_file("err.txt");
-    const Decoded decoded = decode_engine(file);
-    ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(read_file("out.pgm"), "P5\n37 21\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end()));
+    const struct {
+        bool grey;
+        const char* out;
+        const char* header;
+    } cases[] = {{false, "out.ppm", "P6\n37 21\n255\n"}, {true, "out.pgm", "P5\n37 21\n255\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        TempWorkDir dir;
+        const std::string file = fixture_jpeg(options(c.grey));
+        write_file("in.jpg", file);
+        const Decoded decoded = decode_engine(file);
+        ASSERT_TRUE(decoded.ok);
+        const std::string expected = c.header + std::string(decoded.pixels.begin(), decoded.pixels.end());
+        for (const char* flag : {"", "--reference "}) {
+            ASSERT_EQ(run(std::string("decode ") + flag + "in.jpg " + c.out), 0) << flag << read_file("err.txt");
+            EXPECT_EQ(read_file(c.out), expected) << flag;
+        }
+    }
 }
 
 TEST(ToolDecode, RefusalsNameTheFileAndTheReason)
@@ -131,15 +130,6 @@ TEST(ToolDecode, WriteFailureMidStreamRemovesThePartWritten)
     }
     ASSERT_EQ(run("decode in.jpg out.ppm"), 0) << read_file("err.txt");
     EXPECT_EQ(std::filesystem::file_size("out.ppm"), 15u + 200u * 160u * 3u);
-}
-
-TEST(ToolDecode, UsageErrors)
-{
-    TempWorkDir dir;
-    EXPECT_EQ(run(""), 2);
-    EXPECT_EQ(run("frobnicate"), 2);
-    EXPECT_NE(read_file("err.txt").find("unknown command 'frobnicate'"), std::string::npos);
-    EXPECT_EQ(run("decode only-one-argument"), 2);
 }
 
 // Every usage error of the tool, its decode and its shot, begins with a line that says
