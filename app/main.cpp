@@ -5,8 +5,11 @@
 // thread blocked for good (a write that nobody reads, a display server that stopped
 // answering) never does; so after the first such signal a watchdog looks at the main
 // thread's processor time every MAIN_WATCHDOG_MS, and when the main thread has not run
-// at all for that long, the run ends there. A second such signal ends it at once. Both
-// remove the marker files first, then let the signal take its default action.
+// at all for that long, the run ends there. A further signal ends it at once, but only
+// once MAIN_SIGNAL_REPEAT_MS have passed since the first: signals sent together (as
+// `timeout` and scripts send them) ask once. Both ways remove the marker files first,
+// then let the signal take its default action. Once shutdown has finished, neither
+// acts any more: the process is on its way out with everything written.
 // SIGPIPE is ignored: a write to a pipe without a reader fails instead.
 #include <pthread.h>
 #include <semaphore.h>
@@ -14,6 +17,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <thread>
 
@@ -22,17 +26,33 @@
 
 static constexpr int MAIN_END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 static constexpr int MAIN_WATCHDOG_MS = 400;
+static constexpr int64_t MAIN_SIGNAL_REPEAT_MS = 1000;
 
 // The first end signal received, 0 before any.
 static std::atomic<int> main_end_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from signal handlers");
+// When the first end signal came, in milliseconds of the monotonic clock.
+static std::atomic<int64_t> main_first_signal_ms{0};
+// Set once shutdown has finished.
+static std::atomic<bool> main_shut_down{false};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "read in signal handlers");
 // Posted by the first end signal; the watchdog waits on it.
 static sem_t main_watchdog_start;
 static clockid_t main_thread_clock;
 
+static int64_t main_now_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Only calls a signal handler may make.
 static void main_end_now(int signal_number)
 {
+    if (main_shut_down.load())
+        return;
     mem_markers_remove();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
@@ -40,8 +60,13 @@ static void main_end_now(int signal_number)
 
 static void main_on_signal(int signal_number)
 {
-    if (main_end_signal.exchange(signal_number) != 0)
-        return main_end_now(signal_number);
+    if (main_end_signal.exchange(signal_number) != 0) {
+        const int64_t first = main_first_signal_ms.load();  // 0 while the first is still being taken
+        if (first != 0 && main_now_ms() - first >= MAIN_SIGNAL_REPEAT_MS)
+            main_end_now(signal_number);
+        return;
+    }
+    main_first_signal_ms.store(main_now_ms());
     device_request_close();
     sem_post(&main_watchdog_start);
 }
@@ -87,5 +112,7 @@ int main()
     sem_init(&main_watchdog_start, 0, 0);
     std::thread(main_watchdog).detach();
     main_take_signals();
-    return program_entry(nullptr, nullptr, "", 1);
+    const int status = program_entry(nullptr, nullptr, "", 1);
+    main_shut_down.store(true);
+    return status;
 }

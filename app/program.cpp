@@ -1,10 +1,13 @@
 #include "app/program.h"
 
+#include <cstdio>
+
 #include "app/frame.h"
 #include "app/pages.h"
 #include "app/show.h"
 #include "app/show_events.h"
 #include "app/show_fit.h"
+#include "core/file.h"
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/prop.h"
@@ -60,8 +63,18 @@ void program_end()
     program_closing();
 }
 
+// The working folder holds one run at a time: a second run there would clear the first
+// one's log and remove its marker files. A folder where no lock can be had (read-only)
+// runs as before.
+static constexpr const char* PROGRAM_LOCK_FILE = "run.lock";
+
 int program_entry(void* instance, void* prev_instance, const char* command_line, int32_t show_command)
 {
+    if (file_lock(PROGRAM_LOCK_FILE) == FILE_LOCK_BUSY) {
+        std::fprintf(stderr, "another run holds this working folder (its %s); this one ends without touching it\n",
+                     PROGRAM_LOCK_FILE);
+        return 1;
+    }
     program_begin(instance, prev_instance, command_line, show_command);
     main_loop();
     program_end();

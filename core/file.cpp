@@ -2,6 +2,12 @@
 
 #ifdef _WIN32
 
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
 // Windows has no FIFOs or devices under a working folder's names, and its remove()
 // deletes files only: the plain C library serves.
 static constexpr const char* file_modes[] = {"rb", "wb", "ab"};
@@ -12,6 +18,27 @@ FILE* file_open(const char* path, FileMode mode, FileStatus* status)
     if (status)
         *status = stream ? FILE_OPENED : FILE_CANNOT_OPEN;
     return stream;
+}
+
+bool file_append_whole(const char* path, const char* bytes, size_t length)
+{
+    FILE* stream = file_open(path, FILE_APPEND);
+    if (!stream)
+        return false;
+    const int fd = _fileno(stream);
+    const long start = _lseek(fd, 0, SEEK_END);
+    const bool whole = start >= 0 && _write(fd, bytes, static_cast<unsigned>(length)) == static_cast<int>(length);
+    [[maybe_unused]] const bool cut_back = !whole && start >= 0 && _chsize(fd, start) == 0;
+    std::fclose(stream);
+    return whole;
+}
+
+// Opened with no sharing: a second process cannot open it while this one has it open.
+FileLock file_lock(const char* path)
+{
+    if (_sopen(path, _O_CREAT | _O_RDWR | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE) >= 0)
+        return FILE_LOCK_TAKEN;
+    return errno == EACCES ? FILE_LOCK_BUSY : FILE_LOCK_UNAVAILABLE;
 }
 
 bool file_remove(const char* path)
@@ -28,6 +55,7 @@ bool file_write_console(FILE* stream, const char* bytes, size_t length)
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +127,32 @@ FILE* file_open(const char* path, FileMode mode, FileStatus* status)
     if (status)
         *status = result;
     return stream;
+}
+
+bool file_append_whole(const char* path, const char* bytes, size_t length)
+{
+    FILE* stream = file_open(path, FILE_APPEND);
+    if (!stream)
+        return false;
+    const int fd = fileno(stream);
+    const off_t start = lseek(fd, 0, SEEK_END);
+    const bool whole = start >= 0 && write(fd, bytes, length) == static_cast<ssize_t>(length);
+    [[maybe_unused]] const bool cut_back = !whole && start >= 0 && ftruncate(fd, start) == 0;
+    std::fclose(stream);
+    return whole;
+}
+
+FileLock file_lock(const char* path)
+{
+    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return FILE_LOCK_UNAVAILABLE;
+    FileLock result = FILE_LOCK_UNAVAILABLE;
+    if (file_check(fd, FILE_READ) == FILE_OPENED)
+        result = flock(fd, LOCK_EX | LOCK_NB) == 0 ? FILE_LOCK_TAKEN : errno == EWOULDBLOCK ? FILE_LOCK_BUSY : result;
+    if (result != FILE_LOCK_TAKEN)
+        close(fd);
+    return result;
 }
 
 bool file_remove(const char* path)

@@ -26,6 +26,21 @@ enum FileStatus {
 // elsewhere), and is truncated only once it has passed these checks.
 FILE* file_open(const char* path, FileMode mode, FileStatus* status = nullptr);
 
+// Appends the bytes to the regular file `path` (opened as FILE_APPEND) in one write: the
+// file holds all of them or, when the write falls short (a full disk), none, as it is
+// cut back to its length before the write. False when they were not appended.
+bool file_append_whole(const char* path, const char* bytes, size_t length);
+
+// Takes an advisory lock on the regular file `path` (made when missing, never through a
+// link) and holds it until the process ends. The file itself is left in place: removing
+// it would let two runs lock two different files of the same name.
+enum FileLock {
+    FILE_LOCK_TAKEN,
+    FILE_LOCK_BUSY,         // another process holds it
+    FILE_LOCK_UNAVAILABLE,  // no such file can be had here (a read-only folder, a FIFO)
+};
+FileLock file_lock(const char* path);
+
 // Deletes `path` when it is a regular file (a link is not one); true when it was deleted.
 // Makes only calls that a signal handler may make.
 bool file_remove(const char* path);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/file.h"
 
@@ -42,15 +43,24 @@ static void log_echo(const char* text, const int32_t* value)
 // its place) only loses the file line; the echo is still written and the line still
 // counts, so numbering stays in step with what a reader of standard output sees. The
 // file is opened by name for every line and never through a link, so a link put there
-// during the run is not written through.
+// during the run is not written through. Each line goes in whole or not at all: a full
+// disk loses lines, never parts of them.
+static int log_format(char* line, size_t size, const char* text, const int32_t* value)
+{
+    return value ? std::snprintf(line, size, "%d: %s%d\n", line_number, text, *value)
+                 : std::snprintf(line, size, "%d: %s\n", line_number, text);
+}
+
 static void log_line(const char* text, const int32_t* value)
 {
-    if (FILE* file = file_open(LOG_FILE, FILE_APPEND)) {
-        std::fprintf(file, "%d: %s", line_number, text);
-        if (value)
-            std::fprintf(file, "%d", *value);
-        std::fputc('\n', file);
-        std::fclose(file);
+    char line[LOG_ECHO_LINE];
+    const int length = log_format(line, sizeof line, text, value);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof line) {
+        file_append_whole(LOG_FILE, line, static_cast<size_t>(length));
+    } else if (length >= 0) {
+        std::string long_line(static_cast<size_t>(length) + 1, '\0');
+        log_format(long_line.data(), long_line.size(), text, value);
+        file_append_whole(LOG_FILE, long_line.data(), static_cast<size_t>(length));
     }
     log_echo(text, value);
     ++line_number;

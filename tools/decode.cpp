@@ -2,40 +2,32 @@
 // as binary PPM (P6) for three components or PGM (P5) for one. The engine's rows are
 // written as each band of them is decoded, so only one band is held; --reference decodes
 // the whole picture with the plain reference decoder instead, to cross-check a picture.
-// Exit 1 with one line naming the file and the reason when the file is refused or OUT
-// cannot be written (a partly written OUT that is a regular file is then removed), 2 with
-// a line naming the argument for bad arguments.
+// OUT is written beside itself and renamed into place when whole (tools/output.h); an
+// OUT that is IN is refused. Exit 1 with one line naming the file and the reason when the
+// file is refused or OUT cannot be written, 2 with a line naming the argument for bad
+// arguments.
 #include <cstdio>
 #include <cstring>
 
-#include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
 #include "image/reference/jpeg_reference.h"
 #include "tools/commands.h"
+#include "tools/output.h"
 
-// OUT, opened and given its header; null after a line saying why.
-static FILE* decode_open(const char* path, const JpegDecoder& frame)
+// OUT, opened and given its header; false after a line saying why.
+static bool decode_open(ToolOutput& out, const char* in_path, const char* out_path, const JpegDecoder& frame)
 {
-    FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::fprintf(stderr, "ombrel decode: %s: cannot open for writing\n", path);
-        return nullptr;
-    }
-    std::fprintf(out, "%s\n%d %d\n255\n", frame.component_count == 1 ? "P5" : "P6", frame.width, frame.height);
-    return out;
+    if (!tool_output_open(out, "decode", out_path, {in_path}))
+        return false;
+    std::fprintf(out.file, "%s\n%d %d\n255\n", frame.component_count == 1 ? "P5" : "P6", frame.width, frame.height);
+    return true;
 }
 
-// Closes OUT; 0 when every byte reached it, else 1 after a line saying so and with a
-// regular OUT removed, so that no picture cut short is left behind.
-static int decode_close(FILE* out, const char* path, bool written)
+// OUT put in place: 0 when every byte reached it, else 1 after a line saying so.
+static int decode_close(ToolOutput& out, bool written)
 {
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "ombrel decode: %s: write failed\n", path);
-        file_remove(path);
-        return 1;
-    }
-    return 0;
+    return tool_output_close(out, "decode", written) ? 0 : 1;
 }
 
 static size_t decode_row_bytes(const JpegDecoder& frame)
@@ -59,9 +51,10 @@ static int decode_reference(const char* in_path, const char* out_path)
     }
     const JpegDecoder& frame = g_jpeg_reference;
     int status = 1;
-    if (FILE* out = decode_open(out_path, frame)) {
+    ToolOutput out;
+    if (decode_open(out, in_path, out_path, frame)) {
         const size_t size = decode_row_bytes(frame) * static_cast<size_t>(frame.height);
-        status = decode_close(out, out_path, std::fwrite(pixels, 1, size, out) == size);
+        status = decode_close(out, std::fwrite(pixels, 1, size, out.file) == size);
     }
     mem_free(pixels);
     return status;
@@ -85,7 +78,7 @@ static int decode_band(void* context, int32_t, int32_t rows)
 
 // The engine's scan with its rows streamed to OUT, which is opened only once the headers
 // are read and the band buffer is allocated, so that a refused file leaves no OUT.
-static int decode_streamed(const char* out_path)
+static int decode_streamed(const char* in_path, const char* out_path)
 {
     const size_t row_bytes = decode_row_bytes(g_jpeg);
     // At most 16384 pixels of three bytes by 8 x 15 rows: far below 2^32.
@@ -95,8 +88,9 @@ static int decode_streamed(const char* out_path)
         return -1;
     }
     int status = 1;
-    if (FILE* out = decode_open(out_path, g_jpeg)) {
-        DecodeStream stream{out, band, row_bytes, false};
+    ToolOutput out;
+    if (decode_open(out, in_path, out_path, g_jpeg)) {
+        DecodeStream stream{out.file, band, row_bytes, false};
         const JpegTarget target{.format = jpeg_native_format(g_jpeg),
                                 .pixels = band,
                                 .pitch = static_cast<ptrdiff_t>(row_bytes),
@@ -105,11 +99,10 @@ static int decode_streamed(const char* out_path)
         const bool placed = jpeg_decode_scan(target) == 1;
         if (!placed && !stream.write_failed) {
             // The scan's own memory ran out: the reason is the input's.
-            std::fclose(out);
-            file_remove(out_path);
+            tool_output_close(out, "decode", false, true);
             status = -1;
         } else {
-            status = decode_close(out, out_path, placed);
+            status = decode_close(out, placed);
         }
     }
     mem_free(band);
@@ -123,7 +116,7 @@ static int decode_engine(const char* in_path, const char* out_path)
     int status = -1;
     if (FILE* in = jpeg_begin_file(in_path)) {
         if (jpeg_read_frame())
-            status = decode_streamed(out_path);
+            status = decode_streamed(in_path, out_path);
         jpeg_end_file(in);
     }
     if (status < 0) {

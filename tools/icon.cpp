@@ -12,6 +12,7 @@
 
 #include "device/window_icon.h"
 #include "tools/commands.h"
+#include "tools/output.h"
 
 namespace {
 
@@ -173,11 +174,9 @@ int tool_icon(int argc, char** argv)
     } else {
         return icon_usage();
     }
-    FILE* out = std::fopen(path, "wb");
-    const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (!out || std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "ombrel icon: %s: cannot write\n", path);
+    ToolOutput out;
+    if (!tool_output_open(out, "icon", path, {}))
         return 1;
-    }
-    return 0;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out.file) == file.size();
+    return tool_output_close(out, "icon", written) ? 0 : 1;
 }

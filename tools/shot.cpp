@@ -18,6 +18,7 @@
 #include "core/mem.h"
 #include "image/jpeg.h"
 #include "tools/commands.h"
+#include "tools/output.h"
 
 namespace {
 
@@ -143,14 +144,13 @@ Image* shot_load(const char* name, int mode)
     return image;
 }
 
-bool shot_write(const char* path, const uint32_t* screen, int32_t width, int32_t height)
+// OUT, written whole or not at all; refused when it is one of the data folder's files.
+bool shot_write(const char* path, const char* data, const uint32_t* screen, int32_t width, int32_t height)
 {
-    FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::fprintf(stderr, "ombrel shot: %s: cannot open for writing\n", path);
+    ToolOutput out;
+    if (!tool_output_open_beside(out, "shot", path, data))
         return false;
-    }
-    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::fprintf(out.file, "P6\n%d %d\n255\n", width, height);
     std::string row(size_t(width) * 3, '\0');
     bool written = true;
     for (int32_t y = 0; y < height && written; ++y) {
@@ -160,13 +160,9 @@ bool shot_write(const char* path, const uint32_t* screen, int32_t width, int32_t
             row[size_t(x) * 3 + 1] = char(pixel >> 8 & 0xFF);
             row[size_t(x) * 3 + 2] = char(pixel & 0xFF);
         }
-        written = std::fwrite(row.data(), 1, row.size(), out) == row.size();
+        written = std::fwrite(row.data(), 1, row.size(), out.file) == row.size();
     }
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "ombrel shot: %s: write failed\n", path);
-        return false;
-    }
-    return true;
+    return tool_output_close(out, "shot", written);
 }
 
 // The screen and the height map as start-up makes them.
@@ -217,7 +213,7 @@ int shot_run(const ShotOptions& options)
     g_show.phase_b = options.phase_b;
     g_show.velocity = 0;
     compose_frame();
-    return shot_write(options.out, g_device.screen, options.width, options.height) ? 0 : 1;
+    return shot_write(options.out, options.data, g_device.screen, options.width, options.height) ? 0 : 1;
 }
 
 }  // namespace

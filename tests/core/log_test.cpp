@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -142,6 +144,38 @@ TEST(Log, FullStandardOutputDropsOnlyTheEcho)
     const std::string log = read_file("log.txt");
     EXPECT_NE(log.find(": kept in the file\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": echoed again\n"), std::string::npos) << log;
+}
+
+// A disk that fills up during the run, as a file size limit makes it for this process:
+// every line that does not fit is lost whole, and the file holds only whole lines. The
+// limit falls inside the third line of each size.
+TEST(Log, FullDiskLosesWholeLinesOnly)
+{
+    TempWorkDir dir;
+    const std::string lines[] = {"a", std::string(40, 'b'), std::string(700, 'c')};
+    for (const std::string& text : lines) {
+        log_clear();
+        for (int i = 0; i < 2; ++i)
+            log_write(text.c_str());
+        const std::string before = read_file("log.txt");
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = before.size() + text.size() / 2 + 1;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 3; ++i)
+            log_write(text.c_str());
+        testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(read_file("log.txt"), before) << text.size();
+        log_write("after");
+        const std::string log = read_file("log.txt");
+        EXPECT_EQ(log.substr(log.size() - 6), "after\n");
+        EXPECT_EQ(log.substr(0, before.size()), before);
+    }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 constexpr auto READY_BOUND = 10s;  // from the start to the window
 constexpr auto SETTLE = 1500ms;    // the run goes on this long before SIGTERM
 constexpr auto END_BOUND = 3s;     // from SIGTERM to the end of the process
+// Between signals sent together: long enough that the first has surely been taken, as
+// on a loaded machine, so that the second is a signal of its own.
+constexpr auto SIGTERM_GAP = 50ms;
 constexpr const char* PRECIOUS = "a file outside the working folder\n";
 
 // What a case works on: the working folder, a folder outside it, and for one case an X
@@ -46,6 +49,7 @@ struct HostileCase {
     void (*set_up)(const Hostile&);          // the folder, after data/ is made; null: nothing
     void (*during)(const Hostile&);          // once the window is up; null: nothing
     int exit_status;                         // 0: shutdown ran
+    int sigterms = 1;                        // sent SIGTERM_GAP apart to end the run
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -59,6 +63,43 @@ void write_bytes(const fs::path& path, const std::string& bytes)
     ASSERT_NE(file, nullptr) << path;
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
+}
+
+std::string read_whole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A second run started in the folder the first one holds: it says so and ends at once,
+// and the first run's log and marker files are as they were.
+void second_run_in_the_folder(const Hostile& h)
+{
+    const std::string log_before = read_whole(h.work / "log.txt");
+    const auto markers_before = fs::exists(h.work / "mem_dynamic");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(h.work.c_str()) != 0)
+            _exit(126);
+        const int errors = open("second-run-errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        execl(WELLNOTE_PATH, WELLNOTE_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = e2e_wait([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5s);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(read_whole(h.work / "second-run-errors"),
+              "another run holds this working folder (its run.lock); this one ends without touching it\n");
+    fs::remove(h.work / "second-run-errors");
+    const std::string log_after = read_whole(h.work / "log.txt");
+    EXPECT_EQ(log_after.substr(0, log_before.size()), log_before);
+    EXPECT_EQ(fs::exists(h.work / "mem_dynamic"), markers_before);
 }
 
 void break_both_tracks(const Hostile& h)
@@ -128,6 +169,9 @@ const HostileCase HOSTILE_CASES[] = {
      nullptr, 0},
     {"buffer 67108860", [](E2eOptions& options, Hostile&) { options.prop_config = "buffer 67108860\n@\n"; },
      nullptr, nullptr, 0},
+    // `timeout` and scripts send their signal twice: two at once ask only once.
+    {"two SIGTERMs sent together", nullptr, nullptr, nullptr, 0, 2},
+    {"a second run in the same working folder", nullptr, nullptr, second_run_in_the_folder, 0},
     // The main thread blocks in a request the stopped server never answers; the signal's
     // watchdog ends the run, which then dies of the signal.
     {"the display server stops answering",
@@ -188,7 +232,11 @@ TEST_P(HostileFolder, RunEndsInTimeAndTouchesNothingOutside)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(run.running()) << run.describe();
     const auto asked = std::chrono::steady_clock::now();
-    run.signal(SIGTERM);
+    for (int i = 0; i < c.sigterms; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(SIGTERM_GAP);
+        run.signal(SIGTERM);
+    }
     const std::optional<int> status = run.wait_exit(END_BOUND);
     const auto ended = std::chrono::steady_clock::now();
     const auto ms = [](auto d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };

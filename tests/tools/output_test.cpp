@@ -1,0 +1,96 @@
+// The files the `ombrel` commands write: an output that is one of the command's inputs,
+// by any name, is refused with the input unchanged, and a write that fails leaves the
+// file of that name as it was and no temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "image/jpeg_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::string& arguments, const std::string& prefix = "")
+{
+    const std::string command = prefix + std::string(OMBREL_TOOL_PATH) + " " + arguments + " 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string names()
+{
+    std::string listed;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename() != "err.txt")
+            listed += entry.path().filename().string() + " ";
+    return listed;
+}
+
+std::string picture()
+{
+    FixtureOptions o;
+    o.width = 40;
+    o.height = 24;
+    return fixture_jpeg(o);
+}
+
+TEST(ToolOutput, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
+{
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* named;  // the output as the line names it
+    } cases[] = {
+        {"the same name", "decode in.jpg in.jpg", "in.jpg"},
+        {"the reference decoder", "decode --reference in.jpg in.jpg", "in.jpg"},
+        {"a link to the input", "decode in.jpg link.jpg", "link.jpg"},
+        {"another name of the input", "decode in.jpg hard.jpg", "hard.jpg"},
+        {"a picture of the shot's data folder", "shot --data data --page 1 data/cover.jpg", "data/cover.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        const std::string file = picture();
+        write_file("in.jpg", file);
+        fs::create_symlink("in.jpg", "link.jpg");
+        fs::create_hard_link("in.jpg", "hard.jpg");
+        fs::copy(OMBREL_DATA_DIR, "data");
+        const std::string cover = read_file("data/cover.jpg");
+        const std::string before = names();
+        EXPECT_EQ(run(c.arguments), 1);
+        EXPECT_EQ(read_file("err.txt"), std::string("ombrel ") + std::string(c.arguments).substr(0, std::string(c.arguments).find(' ')) + ": " +
+                                            c.named + ": the output would overwrite an input\n");
+        EXPECT_EQ(read_file("in.jpg"), file);
+        EXPECT_EQ(read_file("data/cover.jpg"), cover);
+        EXPECT_EQ(names(), before);
+    }
+}
+
+// A file size limit stops the write part way (its signal ignored, so the write fails).
+TEST(ToolOutput, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    TempWorkDir dir;
+    FixtureOptions o;
+    o.width = 200;
+    o.height = 160;
+    write_file("in.jpg", fixture_jpeg(o));
+    for (const char* flag : {"", "--reference "}) {
+        SCOPED_TRACE(flag);
+        write_file("out.ppm", "an earlier picture");
+        const std::string before = names();
+        EXPECT_EQ(run(std::string("decode ") + flag + "in.jpg out.ppm", "trap '' XFSZ; ulimit -f 40; "), 1);
+        EXPECT_EQ(read_file("err.txt"), "ombrel decode: out.ppm: write failed\n");
+        EXPECT_EQ(read_file("out.ppm"), "an earlier picture");
+        EXPECT_EQ(names(), before);
+    }
+    ASSERT_EQ(run("decode in.jpg out.ppm"), 0) << read_file("err.txt");
+    EXPECT_EQ(fs::file_size("out.ppm"), 15u + 200u * 160u * 3u);
+}
+
+}  // namespace
