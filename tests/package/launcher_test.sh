@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The launcher's choice of working folder, from its template: an absolute XDG_STATE_HOME
+# serves without HOME, relative values of HOME and the XDG variables are ignored, and with
+# no absolute place at all it refuses without making anything. The program it starts here
+# prints the folder it was started in.
+# Usage: launcher_test.sh TEMPLATE
+set -euo pipefail
+template=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/data" "$work/start" "$work/abs"
+printf '#!/bin/sh\npwd\n' >"$work/program"
+chmod +x "$work/program"
+sed -e "s|@WELLNOTE_PROGRAM@|$work/program|" -e "s|@WELLNOTE_DATA@|$work/data|" "$template" >"$work/launcher"
+chmod +x "$work/launcher"
+
+failures=0
+# case NAME EXPECTED-STATUS EXPECTED-OUTPUT VARIABLE=VALUE...
+case_() {
+  local name=$1 status=$2 expected=$3 got
+  shift 3
+  got=$(cd "$work/start" && env -i PATH="$PATH" "$@" "$work/launcher" 2>&1) && code=0 || code=$?
+  if [ "$code" != "$status" ] || [ "$got" != "$expected" ]; then
+    echo "FAIL $name: status $code, said '$got'; wanted $status, '$expected'"
+    failures=$((failures + 1))
+  fi
+  if [ -n "$(ls -A "$work/start")" ]; then
+    echo "FAIL $name: made $(ls -A "$work/start") in the folder it was started from"
+    failures=$((failures + 1))
+    rm -rf "${work:?}/start/"*
+  fi
+}
+no_place="wellnote: HOME is not set to an absolute path, nor XDG_STATE_HOME: no place for the working folder"
+case_ "absolute XDG_STATE_HOME, no HOME" 0 "$work/abs/wellnote" XDG_STATE_HOME="$work/abs"
+case_ "absolute HOME" 0 "$work/abs/.local/state/wellnote" HOME="$work/abs"
+case_ "relative XDG_STATE_HOME" 0 "$work/abs/.local/state/wellnote" HOME="$work/abs" XDG_STATE_HOME=rel
+case_ "relative HOME" 1 "$no_place" HOME=rel
+case_ "no HOME" 1 "$no_place"
+case_ "relative XDG_CONFIG_HOME" 0 "$work/abs/x/wellnote" XDG_STATE_HOME="$work/abs/x" XDG_CONFIG_HOME=rel
+[ "$failures" = 0 ] && echo "launcher test: every case as expected"
+exit "$((failures > 0))"
