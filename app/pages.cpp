@@ -5,6 +5,7 @@
 #include "app/show.h"
 #include "app/show_fit.h"
 #include "core/mem.h"
+#include "image/jpeg.h"
 
 const char* g_page_folder = "data";
 void (*g_page_load_failed)(const char* path) = nullptr;
@@ -24,7 +25,7 @@ void page_show_loading()
         device_present(&g_device);
 }
 
-static Image* page_load(const char* name, int mode)
+Image* page_load(const char* name, int mode)
 {
     char path[4096];
     page_path(name, path, sizeof path);
@@ -32,6 +33,12 @@ static Image* page_load(const char* name, int mode)
     if (!image && g_page_load_failed)
         g_page_load_failed(path);
     return image;
+}
+
+// A picture the decoder took can only have failed for the memory to hold it.
+const char* page_load_reason()
+{
+    return jpeg_error_text(g_jpeg.error == JPEG_OK ? JPEG_ERROR_MEMORY : g_jpeg.error);
 }
 
 void switch_page(int32_t page)

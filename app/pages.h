@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+struct Image;
+
 struct PageEntry {
     const char* background;  // IMAGE_SCREEN, a name inside the data folder
     const char* page;        // IMAGE_GREY
@@ -59,13 +61,18 @@ constexpr int32_t LOADING_HEIGHT = 40;
 // Folder the pictures are read from: "data" for the program; the shot tool points it
 // elsewhere.
 extern const char* g_page_folder;
-// Told the path of each picture the page switch could not load, right after its decode
-// failed. Null in the program, which leaves such a layer out without a word; the shot
-// tool names the picture and the decoder's reason.
+// Told the path of each picture page_load could not load, right after its decode
+// failed; page_load_reason then says why. The program and the shot tool name the picture
+// and the reason on standard error; the page is drawn without that layer. Null: silent.
 extern void (*g_page_load_failed)(const char* path);
 
 // Writes folder/name into out (a buffer of `size` bytes), cut short if it does not fit.
 void page_path(const char* name, char* out, int32_t size);
+// The picture folder/name in the image mode (IMAGE_RGB, IMAGE_GREY, IMAGE_SCREEN); null,
+// after telling g_page_load_failed, when it cannot be loaded.
+Image* page_load(const char* name, int mode);
+// Why the last picture page_load could not load was refused, as a short line.
+const char* page_load_reason();
 
 // The loading screen: the whole screen cleared to black, the loading picture blitted
 // into its band, and the screen presented when the device is started.

@@ -82,23 +82,28 @@ int program_entry(void* instance, void* prev_instance, const char* command_line,
     return g_window.opened ? 0 : 1;
 }
 
+// A picture left out of the screen is named on standard error with the reason, and
+// only there: log.txt keeps its own lines.
+static void program_picture_failed(const char* path)
+{
+    std::fprintf(stderr, "picture: %s: %s; drawn without it\n", path, page_load_reason());
+}
+
 void start_up()
 {
     prop_read("prop_config");
     device_start(WINDOW_TITLE, &g_device);
     sound_open();
     sound_start();
-    char path[4096];
-    page_path("loading.jpg", path, sizeof path);
-    g_show.loading = image_load(path, IMAGE_RGB);
+    g_page_load_failed = program_picture_failed;
+    g_show.loading = page_load("loading.jpg", IMAGE_RGB);
     page_show_loading();
     g_show.height_map = show_new_height_map();
-    page_path("water.jpg", path, sizeof path);
-    g_show.water1 = image_load(path, IMAGE_GREY);
+    g_show.water1 = page_load("water.jpg", IMAGE_GREY);
     show_fit_water(g_show.water1);
-    page_path("water2.jpg", path, sizeof path);
-    g_show.water2 = image_load(path, IMAGE_GREY);
+    g_show.water2 = page_load("water2.jpg", IMAGE_GREY);
     show_fit_water(g_show.water2);
+    char path[4096];
     page_path("font.jpg", path, sizeof path);
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
     switch_page(PAGE_DEFAULT);

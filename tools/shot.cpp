@@ -118,30 +118,14 @@ int shot_parse(int argc, char** argv, ShotOptions& options)
 
 uint32_t shot_ticks() { return 0; }
 
-// Says which picture could not be loaded and why, as the decoder gave it; a picture the
-// decoder took can only have failed for the memory to hold it.
-void shot_load_failed(const char* path)
-{
-    const JpegError error = g_jpeg.error == JPEG_OK ? JPEG_ERROR_MEMORY : g_jpeg.error;
-    std::fprintf(stderr, "ombrel shot: %s: %s\n", path, jpeg_error_text(error));
-}
-
+// Every picture that cannot be loaded is named with the decoder's reason, and the shot
+// fails.
 bool shot_missing = false;
 
-void shot_page_picture_failed(const char* path)
+void shot_picture_failed(const char* path)
 {
-    shot_load_failed(path);
+    std::fprintf(stderr, "ombrel shot: %s: %s\n", path, page_load_reason());
     shot_missing = true;
-}
-
-Image* shot_load(const char* name, int mode)
-{
-    char path[4096];
-    page_path(name, path, sizeof path);
-    Image* image = image_load(path, mode);
-    if (!image)
-        shot_load_failed(path);
-    return image;
 }
 
 // OUT, written whole or not at all; refused when it is one of the data folder's files.
@@ -187,19 +171,17 @@ int shot_run(const ShotOptions& options)
     g_frame_clock = {shot_ticks};
     if (!shot_screen(options.width, options.height))
         return 1;
-    g_show.loading = shot_load("loading.jpg", IMAGE_RGB);
+    g_page_load_failed = shot_picture_failed;
+    shot_missing = false;
+    g_show.loading = page_load("loading.jpg", IMAGE_RGB);
     if (!g_show.loading)
         return 1;
     page_show_loading();
-    g_show.water1 = shot_load("water.jpg", IMAGE_GREY);
-    g_show.water2 = shot_load("water2.jpg", IMAGE_GREY);
-    if (!g_show.water1 || !g_show.water2)
+    g_show.water1 = page_load("water.jpg", IMAGE_GREY);
+    g_show.water2 = page_load("water2.jpg", IMAGE_GREY);
+    if (shot_missing)
         return 1;
-    // The page switch leaves a missing picture out; the tool names it and fails.
-    g_page_load_failed = shot_page_picture_failed;
-    shot_missing = false;
     switch_page(options.page);
-    g_page_load_failed = nullptr;
     if (shot_missing)
         return 1;
     if (!g_show.background || !g_show.page) {

@@ -50,6 +50,7 @@ struct HostileCase {
     void (*during)(const Hostile&);          // once the window is up; null: nothing
     int exit_status;                         // 0: shutdown ran
     int sigterms = 1;                        // sent SIGTERM_GAP apart to end the run
+    const char* errors = nullptr;            // what standard error holds, when it is checked
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -169,6 +170,14 @@ const HostileCase HOSTILE_CASES[] = {
      nullptr, 0},
     {"buffer 67108860", [](E2eOptions& options, Hostile&) { options.prop_config = "buffer 67108860\n@\n"; },
      nullptr, nullptr, 0},
+    {"the cover's pictures missing or refused", nullptr,
+     [](const Hostile& h) {
+         fs::remove(h.work / "data/cover.jpg");
+         write_bytes(h.work / "data/back1.jpg", "not a picture");
+     },
+     nullptr, 0, 1,
+     "picture: data/back1.jpg: expected a marker; drawn without it\n"
+     "picture: data/cover.jpg: cannot open the file; drawn without it\n"},
     // `timeout` and scripts send their signal twice: two at once ask only once.
     {"two SIGTERMs sent together", nullptr, nullptr, nullptr, 0, 2},
     {"a second run in the same working folder", nullptr, nullptr, second_run_in_the_folder, 0},
@@ -255,6 +264,9 @@ TEST_P(HostileFolder, RunEndsInTimeAndTouchesNothingOutside)
     }
     if (c.exit_status == 0 && before.at("log.txt") == fs::file_type::not_found && !c.during) {
         EXPECT_NE(run.log().find("BYE !"), std::string::npos) << run.describe();
+    }
+    if (c.errors) {
+        EXPECT_EQ(run.errors(), c.errors);
     }
     EXPECT_EQ(listing(h.outside), "precious ");
     std::ifstream precious(h.outside / "precious");
