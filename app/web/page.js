@@ -60,4 +60,15 @@
     script.onerror = () => fail('The page could not load ' + name + '.');
     document.body.append(script);
   }
+  // The files the scripts fetch for themselves report a failure only on the console, and
+  // the page would wait for ever: each is asked for here too, beside them, so that one
+  // missing or refused is named.
+  for (const name of ['data.data', 'wellnote.wasm', 'wellnote.worker.js']) {
+    fetch(name, {method: 'HEAD', cache: 'no-store'}).then(
+      response => {
+        if (!response.ok)
+          fail('The page could not load ' + name + ' (' + response.status + ' ' + response.statusText + ').');
+      },
+      () => fail('The page could not load ' + name + ': the server did not answer.'));
+  }
 })();

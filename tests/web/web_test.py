@@ -15,7 +15,7 @@
              address gives an 800 x 600 screen
   isolation  served without the isolation headers, the page says so and runs nothing
   missing    a data package without page 2's picture: that layer is left out, as on the
-             desktop, and the run goes on
+             desktop, and the run goes on; a site without one of its files says which
   frame      the frame paths' unit tests compiled for the browser pass there
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
@@ -469,6 +469,17 @@ class Case:
         time.sleep(0.5)
         browser.key(Keys.ESCAPE)
         check(wait_for(20, lambda: "BYE !" in self.log_texts()), "the run goes on and ends with BYE !")
+        for name in ["data.data", "data.js", "wellnote.wasm", "wellnote.worker.js"]:
+            self.close()
+            site = self.work / f"without-{name}"
+            site.mkdir()
+            for file in self.options.site.iterdir():
+                if file.name != name:
+                    (site / file.name).symlink_to(file)
+            browser = self.open(site)
+            message = wait_for(20, lambda: browser.run(
+                "const m = document.getElementById('message'); return m.hidden ? '' : m.textContent;"))
+            check(message is not None and name in message, f"a site without {name} says so: {message!r}")
 
     def case_frame(self):
         browser = self.open(self.options.unit)
