@@ -124,14 +124,19 @@ const char* jpeg_error_text(JpegError error);
 
 // Every block of a scan takes at least two bits of its data: a DC code and either an end
 // of block or 63 AC codes, every code at least one bit long. A scan of D bytes from the
-// end of its header to the end of the file therefore holds at most 4 D blocks; a frame
-// that claims more is refused before its decode block is allocated, so a short file
-// costs no more time and memory than it could hold. Every complete picture passes.
+// end of its header to the end of the file therefore holds at most 4 D blocks. A large
+// frame (more than JPEG_UNBOUNDED_BLOCKS blocks, 64 MiB of samples) that claims more is
+// refused before its decode block is allocated, so a short file cannot make the decoder
+// spend far more time and memory than its size could hold. Smaller frames decode
+// whatever their data, the missing part filled as a cut file is. Every complete picture
+// passes.
 constexpr int64_t JPEG_BLOCKS_PER_DATA_BYTE = 4;
+constexpr int64_t JPEG_UNBOUNDED_BLOCKS = (int64_t{64} << 20) / 64;
 // The blocks the MCU walk decodes for the frame in `frame`: every MCU in full, edge
 // MCUs included; a lone component has one block an MCU.
 int64_t jpeg_scan_blocks(const JpegDecoder& frame);
-// True when `data_bytes` bytes can hold `blocks` blocks; a stream of unknown length
+// True when a frame of `blocks` blocks may be decoded from `data_bytes` bytes of scan
+// data: it is not large, or the bytes can hold it; a stream of unknown length
 // (data_bytes below 0, a stream that cannot seek) is not bounded.
 bool jpeg_data_holds(int64_t blocks, int64_t data_bytes);
 

@@ -20,7 +20,7 @@ int64_t jpeg_scan_blocks(const JpegDecoder& frame)
 
 bool jpeg_data_holds(int64_t blocks, int64_t data_bytes)
 {
-    return data_bytes < 0 || blocks <= data_bytes * JPEG_BLOCKS_PER_DATA_BYTE;
+    return data_bytes < 0 || blocks <= JPEG_UNBOUNDED_BLOCKS || blocks <= data_bytes * JPEG_BLOCKS_PER_DATA_BYTE;
 }
 
 // Bytes from the reader's position (the first byte after the scan header) to the end of

@@ -455,10 +455,13 @@ static int64_t ref_scan_blocks()
     return int64_t{(ref.width + mcu_width - 1) / mcu_width} * ((ref.height + mcu_height - 1) / mcu_height) * blocks_per_mcu;
 }
 
-// Each block takes at least two bits of the bytes from here to the end of the file. A
-// stream that cannot seek has no known end and is not bounded.
+// Each block takes at least two bits of the bytes from here to the end of the file; only
+// a large frame is held to that. A stream that cannot seek has no known end and is not
+// bounded.
 static bool ref_data_holds_blocks()
 {
+    if (ref_scan_blocks() <= JPEG_UNBOUNDED_BLOCKS)
+        return true;
     const long here = std::ftell(ref.stream);
     if (here < 0 || std::fseek(ref.stream, 0, SEEK_END) != 0)
         return true;

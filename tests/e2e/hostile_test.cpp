@@ -4,8 +4,10 @@
 // marker file of its own behind and changes nothing outside its folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "support/jpeg_encode.h"
 
 namespace {
 
@@ -109,20 +112,6 @@ void break_both_tracks(const Hostile& h)
     write_bytes(h.work / "data/music2.ogg", "not a track");
 }
 
-// 285 bytes that claim 16384 x 16384 grey pixels: one quantisation table, one-bit DC and
-// AC codes (both symbol 0), and 145 data bytes that hold 580 blocks of the 4,194,304.
-std::string huge_frame_picture()
-{
-    std::string file = "\xFF\xD8";
-    file += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
-    file += std::string("\xFF\xC0\x00\x0B\x08\x40\x00\x40\x00\x01\x01\x11\x00", 13);
-    for (const char table : {'\x00', '\x10'})
-        file += std::string("\xFF\xC4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
-    file += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
-    file += std::string(145, '\0');
-    return file + "\xFF\xD9";
-}
-
 const HostileCase HOSTILE_CASES[] = {
     {"prop_config is /dev/zero", nullptr,
      [](const Hostile& h) { fs::create_symlink("/dev/zero", h.work / "prop_config"); }, nullptr, 0},
@@ -165,7 +154,7 @@ const HostileCase HOSTILE_CASES[] = {
     {"285-byte pictures that claim 16384 x 16384", nullptr,
      [](const Hostile& h) {
          for (const char* name : {"loading.jpg", "cover.jpg", "back1.jpg"})
-             write_bytes(h.work / "data" / name, huge_frame_picture());
+             write_bytes(h.work / "data" / name, jpeg_flat_grey(16384, 16384, 145));
      },
      nullptr, 0},
     {"buffer 67108860", [](E2eOptions& options, Hostile&) { options.prop_config = "buffer 67108860\n@\n"; },

@@ -307,23 +307,6 @@ TEST(Damaged, EndOfFileInsideFillBytesEnds)
     }
 }
 
-// A grey baseline file of width x height whose codes are all one bit long (DC and AC
-// symbol 0: a flat block in two bits), followed by `data` bytes of zeros and an end of
-// image: data + 2 bytes after the scan header.
-std::string flat_grey_picture(int width, int height, size_t data)
-{
-    std::string file = "\xFF\xD8";
-    file += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
-    file += std::string("\xFF\xC0\x00\x0B\x08", 5);
-    for (const int value : {height, width})
-        file += {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
-    file += std::string("\x01\x01\x11\x00", 4);
-    for (const char table : {'\x00', '\x10'})
-        file += std::string("\xFF\xC4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
-    file += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
-    return file + std::string(data, '\0') + "\xFF\xD9";
-}
-
 // The blocks of the MCU walk: edge MCUs in full, the sum of the factors an MCU for three
 // components, one block an MCU for a lone component whatever its factors.
 TEST(ScanData, BlocksOfTheWalk)
@@ -354,36 +337,51 @@ TEST(ScanData, BlocksOfTheWalk)
     }
 }
 
-TEST(ScanData, FourBlocksAByteOfData)
+// Large frames are held to four blocks a byte of data; smaller ones are not held.
+TEST(ScanData, LargeFramesTakeFourBlocksAByteOfData)
 {
-    EXPECT_TRUE(jpeg_data_holds(0, 0));
-    EXPECT_TRUE(jpeg_data_holds(4, 1));
-    EXPECT_FALSE(jpeg_data_holds(5, 1));
-    EXPECT_TRUE(jpeg_data_holds(4194304, 1048576));
-    EXPECT_FALSE(jpeg_data_holds(4194304, 285));
-    EXPECT_TRUE(jpeg_data_holds(4194304, -1)) << "a stream of unknown length";
+    const struct {
+        int64_t blocks, data_bytes;
+        bool holds;
+    } cases[] = {
+        {0, 0, true},
+        {5, 1, true},
+        {JPEG_UNBOUNDED_BLOCKS, 0, true},
+        {JPEG_UNBOUNDED_BLOCKS + 1, JPEG_UNBOUNDED_BLOCKS / 4, false},
+        {JPEG_UNBOUNDED_BLOCKS + 4, JPEG_UNBOUNDED_BLOCKS / 4 + 1, true},
+        {4194304, 1048576, true},
+        {4194304, 285, false},
+        {4194304, -1, true},  // a stream of unknown length
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jpeg_data_holds(c.blocks, c.data_bytes), c.holds) << c.blocks << " blocks, " << c.data_bytes;
 }
 
-// A frame its scan data cannot hold is refused by both decoders before anything is
-// allocated; one block fewer decodes, to the same bytes in both. The 285-byte file that
-// claims 16384 x 16384 is one of them.
-TEST(ScanData, FrameTheDataCannotHoldIsRefused)
+// A large frame its scan data cannot hold is refused by both decoders before anything is
+// allocated; one block fewer decodes, to the same bytes in both. Small frames decode
+// whatever their data, as cut files. The 285-byte file that claims 16384 x 16384 is
+// refused.
+TEST(ScanData, LargeFrameTheDataCannotHoldIsRefused)
 {
+    // 16384 x 4104 grey: 2048 x 513 blocks, just over the bound.
+    constexpr int64_t large_blocks = 2048 * 513;
+    static_assert(large_blocks > JPEG_UNBOUNDED_BLOCKS);
     const struct {
         const char* name;
         int width, height;
         size_t data;  // zero bytes before the end of image: data + 2 bytes after the header
         bool decodes;
     } cases[] = {
-        {"four blocks a byte", 8 * 40, 8, 8, true},
-        {"one block more", 8 * 41, 8, 8, false},
-        {"end of image alone, eight blocks", 8, 64, 0, true},
-        {"end of image alone, nine blocks", 8, 72, 0, false},
+        {"small, four blocks a byte", 8 * 40, 8, 8, true},
+        {"small, one block more", 8 * 41, 8, 8, true},
+        {"small, end of image alone", 8, 72, 0, true},
+        {"large, four blocks a byte", 16384, 4104, size_t(large_blocks / 4 - 2), true},
+        {"large, one byte less", 16384, 4104, size_t(large_blocks / 4 - 3), false},
         {"285 bytes, 16384 x 16384", 16384, 16384, 145, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = flat_grey_picture(c.width, c.height, c.data);
+        const std::string file = jpeg_flat_grey(c.width, c.height, c.data);
         const Decoded engine = decode_engine(file);
         const Decoded reference = decode_reference(file);
         EXPECT_EQ(engine.ok, c.decodes);
@@ -393,7 +391,7 @@ TEST(ScanData, FrameTheDataCannotHoldIsRefused)
             EXPECT_EQ(reference.error, JPEG_ERROR_SCAN_DATA);
         }
     }
-    EXPECT_EQ(flat_grey_picture(16384, 16384, 145).size(), 285u);
+    EXPECT_EQ(jpeg_flat_grey(16384, 16384, 145).size(), 285u);
 }
 
 // A band call that gives 0 ends the decode there: no further band, a result of 0 with

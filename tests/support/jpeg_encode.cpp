@@ -66,3 +66,17 @@ bool jpeg_encode_file(const std::string& path, int width, int height, const std:
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && written;
 }
+
+std::string jpeg_flat_grey(int width, int height, size_t data)
+{
+    std::string file = "\xFF\xD8";
+    file += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+    file += std::string("\xFF\xC0\x00\x0B\x08", 5);
+    for (const int value : {height, width})
+        file += {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    file += std::string("\x01\x01\x11\x00", 4);
+    for (const char table : {'\x00', '\x10'})
+        file += std::string("\xFF\xC4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
+    file += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    return file + std::string(data, '\0') + "\xFF\xD9";
+}

@@ -26,3 +26,9 @@ std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions
 // fill(x, y) gives 0xRRGGBB; the file is written at quality 95 with 4:2:0 chroma.
 // True when the file was written.
 bool jpeg_encode_file(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& fill);
+
+// A hand-made grey file of width x height whose every block is flat: one quantisation
+// table, one-bit DC and AC codes (both symbol 0), then `data` zero bytes of scan data and
+// the end of image. Each zero byte holds four blocks, so a short `data` gives a file cut
+// inside its scan; (16384, 16384, 145) is 285 bytes that claim 16384 x 16384 pixels.
+std::string jpeg_flat_grey(int width, int height, size_t data);

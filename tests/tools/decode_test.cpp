@@ -82,8 +82,8 @@ TEST(ToolDecode, RefusalsNameTheFileAndTheReason)
 }
 
 // The rows are written band by band as they are decoded: a file cut inside its scan
-// data still gives the engine's bytes when the data can hold the frame, and is refused
-// before OUT exists when it cannot.
+// data gives the engine's bytes, the missing part filled; a large frame that its data
+// cannot hold is refused before OUT exists.
 TEST(ToolDecode, CutFilesStreamOrAreRefusedBeforeAnyOutput)
 {
     TempWorkDir dir;
@@ -91,18 +91,20 @@ TEST(ToolDecode, CutFilesStreamOrAreRefusedBeforeAnyOutput)
     o.width = 160;
     o.height = 120;
     const std::string file = fixture_jpeg(o);
-    for (const size_t length : {file.size() / 2, file.size() * 9 / 10}) {
+    const size_t header_end = file.find("\xFF\xDA") + 14;
+    for (const size_t length : {header_end + 100, file.size() / 2, file.size() * 9 / 10}) {
         const std::string cut = file.substr(0, length);
         write_file("cut.jpg", cut);
         const Decoded decoded = decode_engine(cut);
         ASSERT_TRUE(decoded.ok) << length;
-        ASSERT_EQ(run("decode cut.jpg out.ppm"), 0) << read_file("err.txt");
-        EXPECT_EQ(read_file("out.ppm"), "P6\n160 120\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end())) << length;
+        for (const char* flag : {"", "--reference "}) {
+            ASSERT_EQ(run(std::string("decode ") + flag + "cut.jpg out.ppm"), 0) << read_file("err.txt");
+            EXPECT_EQ(read_file("out.ppm"), "P6\n160 120\n255\n" + std::string(decoded.pixels.begin(), decoded.pixels.end()))
+                << length << flag;
+        }
     }
     std::filesystem::remove("out.ppm");
-    // Four blocks a byte at most: 80 MCUs of six blocks need 120 bytes of scan data.
-    const size_t header_end = file.find("\xFF\xDA") + 14;
-    write_file("short.jpg", file.substr(0, header_end + 100));
+    write_file("short.jpg", jpeg_flat_grey(16384, 16384, 145));
     for (const char* flag : {"", "--reference "}) {
         EXPECT_EQ(run(std::string("decode ") + flag + "short.jpg out.ppm"), 1);
         EXPECT_EQ(read_file("err.txt"), "ombrel decode: short.jpg: scan data too short for the frame size\n");
