@@ -11,11 +11,13 @@
 #include "core/log.h"
 #include "core/mem.h"
 #include "core/prop.h"
+#include "device/device.h"
 #include "device/window.h"
 #include "device/window_ops.h"
 #include "device/window_pace.h"
 #include "image/font.h"
 #include "image/image.h"
+#include "image/jpeg.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -86,6 +88,8 @@ int program_entry(void* instance, void* prev_instance, const char* command_line,
 // only there: log.txt keeps its own lines.
 static void program_picture_failed(const char* path)
 {
+    if (g_jpeg.error == JPEG_ERROR_STOPPED)
+        return;
     std::fprintf(stderr, "picture: %s: %s; drawn without it\n", path, page_load_reason());
 }
 
@@ -96,6 +100,7 @@ void start_up()
     sound_open();
     sound_start();
     g_page_load_failed = program_picture_failed;
+    g_jpeg_stop = device_close_requested;
     g_show.loading = page_load("loading.jpg", IMAGE_RGB);
     page_show_loading();
     g_show.height_map = show_new_height_map();

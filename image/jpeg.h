@@ -54,7 +54,9 @@ constexpr uint32_t JPEG_READ_BUFFER_SIZE = 65536;
     /* the path names a FIFO, a device or another non-regular file */     \
     X(JPEG_ERROR_NOT_FILE, "not a regular file")                          \
     /* the scan's data is too short to hold the frame's blocks */         \
-    X(JPEG_ERROR_SCAN_DATA, "scan data too short for the frame size")
+    X(JPEG_ERROR_SCAN_DATA, "scan data too short for the frame size")   \
+    /* g_jpeg_stop asked the scan to end */                               \
+    X(JPEG_ERROR_STOPPED, "decode stopped as the run ends")
 
 enum JpegError : int32_t {
 #define JPEG_ERROR_CODE(code, text) code,
@@ -119,6 +121,10 @@ struct JpegDecoder {
 };
 
 extern JpegDecoder g_jpeg;
+// Asked after each band of every scan; when it gives true, the scan ends there and the
+// picture is refused (JPEG_ERROR_STOPPED), so that a run asked to end is not held up by
+// a large picture. Null: never asked.
+extern bool (*g_jpeg_stop)();
 
 const char* jpeg_error_text(JpegError error);
 
@@ -165,8 +171,8 @@ int32_t jpeg_band_height(const JpegDecoder& frame);
 // Decodes the scan into `target`, converting Y, Cb, Cr (or grey) to the target's format
 // row by row as the rows are placed. Precondition: jpeg_read_frame gave 1, and the target
 // holds the picture (or, with a band call, one band) in its format. 1 when every row was
-// placed; 0 with g_jpeg.error set when its work memory cannot be allocated, or with
-// JPEG_OK when the band call stopped it.
+// placed; 0 with g_jpeg.error set when its work memory cannot be allocated or g_jpeg_stop
+// ended it, or with JPEG_OK when the band call stopped it.
 int jpeg_decode_scan(const JpegTarget& target);
 // The two-pass inverse DCT, in place, on 64 dequantised values in natural order.
 void jpeg_idct(int32_t* block);

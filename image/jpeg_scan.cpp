@@ -250,6 +250,11 @@ int jpeg_decode_scan(const JpegTarget& target)
             placed = 0;
             break;
         }
+        if (g_jpeg_stop && g_jpeg_stop()) {
+            g_jpeg.error = JPEG_ERROR_STOPPED;
+            placed = 0;
+            break;
+        }
     }
     mem_free(work);
     return placed;

@@ -6,6 +6,7 @@
 #include "image/jpeg_bits.h"
 
 JpegDecoder g_jpeg;
+bool (*g_jpeg_stop)() = nullptr;
 
 static constexpr const char* jpeg_error_texts[JPEG_ERROR_COUNT] = {
 #define JPEG_ERROR_TEXT(code, text) text,

@@ -54,6 +54,8 @@ struct HostileCase {
     int exit_status;                         // 0: shutdown ran
     int sigterms = 1;                        // sent SIGTERM_GAP apart to end the run
     const char* errors = nullptr;            // what standard error holds, when it is checked
+    std::chrono::milliseconds settle = SETTLE;
+    std::chrono::milliseconds end_bound = END_BOUND;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -167,6 +169,15 @@ const HostileCase HOSTILE_CASES[] = {
      nullptr, 0, 1,
      "picture: data/back1.jpg: expected a marker; drawn without it\n"
      "picture: data/cover.jpg: cannot open the file; drawn without it\n"},
+    // Start-up decodes them for about two seconds; the signal comes half a second after
+    // the window, and the decode stops at its next band.
+    {"SIGTERM while large pictures decode", nullptr,
+     [](const Hostile& h) {
+         const std::string large = jpeg_flat_grey(16384, 16384, size_t(16384) * 16384 / 64 / 4);
+         for (const char* name : {"water.jpg", "water2.jpg", "back1.jpg", "cover.jpg"})
+             write_bytes(h.work / "data" / name, large);
+     },
+     nullptr, 0, 1, "", 0ms, 1s},
     // `timeout` and scripts send their signal twice: two at once ask only once.
     {"two SIGTERMs sent together", nullptr, nullptr, nullptr, 0, 2},
     {"a second run in the same working folder", nullptr, nullptr, second_run_in_the_folder, 0},
@@ -224,7 +235,7 @@ TEST_P(HostileFolder, RunEndsInTimeAndTouchesNothingOutside)
     const bool ready = h.display ? run.wait_for_log("MAIN: set palette", READY_BOUND) : run.find_window(READY_BOUND) != 0;
     const auto ready_at = std::chrono::steady_clock::now();
     EXPECT_TRUE(ready) << "no window within the bound\n" << run.describe();
-    std::this_thread::sleep_for(SETTLE);
+    std::this_thread::sleep_for(c.settle);
     if (c.during)
         c.during(h);
     std::this_thread::sleep_for(500ms);
@@ -235,7 +246,7 @@ TEST_P(HostileFolder, RunEndsInTimeAndTouchesNothingOutside)
             std::this_thread::sleep_for(SIGTERM_GAP);
         run.signal(SIGTERM);
     }
-    const std::optional<int> status = run.wait_exit(END_BOUND);
+    const std::optional<int> status = run.wait_exit(c.end_bound);
     const auto ended = std::chrono::steady_clock::now();
     const auto ms = [](auto d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
     std::printf("[ hostile ] %s: %s after %ld ms; %s %ld ms after SIGTERM\n", c.name, ready ? "window" : "no window",
