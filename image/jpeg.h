@@ -104,6 +104,10 @@ struct JpegDecoder {
     uint8_t* pixels;  // decode block of jpeg_decode_stream: width * height * component_count bytes
     int32_t component_count;
     int32_t restart_interval;  // Ri of DRI, in MCUs; 0 without one
+    // Set when an APP14 "Adobe" segment was read, with the colour transform it names
+    // (0 none: the components are R, G, B; 1 YCbCr).
+    int32_t adobe;
+    int32_t adobe_transform;
     JpegComponent components[JPEG_MAX_COMPONENTS];
     HuffmanTable ac_tables[JPEG_MAX_TABLES];
     HuffmanTable dc_tables[JPEG_MAX_TABLES];
@@ -145,6 +149,18 @@ int64_t jpeg_scan_blocks(const JpegDecoder& frame);
 // data: it is not large, or the bytes can hold it; a stream of unknown length
 // (data_bytes below 0, a stream that cannot seek) is not bounded.
 bool jpeg_data_holds(int64_t blocks, int64_t data_bytes);
+
+// The 12 bytes after the length of an APP14 segment that says how the components are
+// coded: "Adobe", version, two flag words, and the transform.
+constexpr int32_t JPEG_ADOBE_LENGTH = 12;
+// True when the three components of `frame` are R, G, B themselves, to be placed without
+// the YCbCr conversion: an APP14 "Adobe" segment says so (transform 0), or without one
+// their ids are 'R', 'G', 'B'.
+bool jpeg_components_are_rgb(const JpegDecoder& frame);
+// Reads an APP14 segment's bytes after its length field (`length`, the length field's
+// value) through read_byte and, when it is an Adobe one, sets frame.adobe and the
+// transform it names.
+void jpeg_read_adobe(JpegDecoder& frame, int length, int (*read_byte)());
 
 // Clears g_jpeg and takes `stream` (positioned at the file's first byte) as its input.
 // 0 when the read buffer cannot be allocated. jpeg_end releases the buffer; the caller

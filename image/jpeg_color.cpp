@@ -85,6 +85,18 @@ static void ycc_row_scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 const JpegYccRows jpeg_ycc_rows_scalar =
     jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_scalar<decltype(format)::value>; });
 
+template <JpegFormat F>
+static void rgb_row(const uint8_t* r, const uint8_t* g, const uint8_t* b, int shift, uint8_t* out, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x, out += jpeg_format_bytes[F]) {
+        const uint8_t rgb[3] = {r[x], g[x >> shift], b[x >> shift]};
+        pixel_put<F>(rgb, out);
+    }
+}
+
+const JpegYccRows jpeg_rgb_rows =
+    jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return rgb_row<decltype(format)::value>; });
+
 // A grey row as pixels with R = G = B.
 template <JpegFormat F>
 static void grey_row(const uint8_t* grey, uint8_t* out, int32_t count)

@@ -22,4 +22,7 @@ extern const JpegYccRows jpeg_ycc_rows_scalar;
 extern const JpegYccRows jpeg_ycc_rows_sse2;
 extern const JpegYccRows jpeg_ycc_rows_avx2;
 #endif
+// R, G, B planes (in the places of Y, Cb and Cr, G and B read at x >> shift) to the
+// pixels of each format, with no colour conversion: a file coded in RGB.
+extern const JpegYccRows jpeg_rgb_rows;
 void jpeg_grey_row(const uint8_t* grey, JpegFormat format, uint8_t* out, int32_t count);

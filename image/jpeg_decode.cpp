@@ -1,5 +1,7 @@
 // The whole decode of one picture: clear the decoder, read the headers, check that the
 // scan data can hold the frame, allocate the decode block and decode the scan into it.
+#include <cstring>
+
 #include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
@@ -16,6 +18,31 @@ int64_t jpeg_scan_blocks(const JpegDecoder& frame)
     const int64_t across = (frame.width + mcu_width - 1) / mcu_width;
     const int64_t down = (frame.height + mcu_height - 1) / mcu_height;
     return across * down * blocks_per_mcu;
+}
+
+bool jpeg_components_are_rgb(const JpegDecoder& frame)
+{
+    if (frame.component_count != 3)
+        return false;
+    if (frame.adobe)
+        return frame.adobe_transform == 0;
+    const JpegComponent* c = frame.components;
+    return c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B';
+}
+
+void jpeg_read_adobe(JpegDecoder& frame, int length, int (*read_byte)())
+{
+    static constexpr char ADOBE[] = "Adobe";
+    uint8_t bytes[JPEG_ADOBE_LENGTH];
+    int read = 0;
+    for (; read < length - 2 && read < JPEG_ADOBE_LENGTH; ++read)
+        bytes[read] = static_cast<uint8_t>(read_byte());
+    for (int i = read; i < length - 2; ++i)
+        read_byte();
+    if (read < JPEG_ADOBE_LENGTH || std::memcmp(bytes, ADOBE, 5) != 0)
+        return;
+    frame.adobe = 1;
+    frame.adobe_transform = bytes[JPEG_ADOBE_LENGTH - 1];
 }
 
 bool jpeg_data_holds(int64_t blocks, int64_t data_bytes)

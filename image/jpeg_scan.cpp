@@ -137,7 +137,7 @@ static void jpeg_place_rows(const ScanState& state, JpegFormat format, uint8_t* 
             jpeg_grey_row(c[0].plane + static_cast<size_t>(ly) * c[0].plane_stride, format, first + ly * pitch, width);
         return;
     }
-    const auto convert = state.kernels.ycc_row[format];
+    const auto convert = jpeg_components_are_rgb(g_jpeg) ? jpeg_rgb_rows[format] : state.kernels.ycc_row[format];
     const bool direct = c[1].fx == c[2].fx && c[1].fx <= 2;
     for (int32_t ly = 0; ly < rows; ++ly) {
         uint8_t* out = first + ly * pitch;

@@ -265,6 +265,11 @@ int jpeg_read_headers()
         case 0xDD:
             g_jpeg.restart_interval = jpeg_read_word();
             break;
+        case 0xEE:
+            if (length < 2)
+                return jpeg_fail(JPEG_ERROR_SEGMENT_LENGTH);
+            jpeg_read_adobe(g_jpeg, length, jpeg_field_byte);
+            break;
         default:
             // APPn, COM, DAC, DNL, RSTn and the rest. A length below 2 would step back
             // into the length field, whose first byte is never 0xFF: refused here.

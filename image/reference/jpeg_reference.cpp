@@ -196,6 +196,8 @@ int jpeg_reference_read_headers()
             ok = ref_read_quant(length);
         } else if (code == 0xDD) {
             ref.restart_interval = jpeg_reference_read_word();
+        } else if (code == 0xEE && length >= 2) {
+            jpeg_read_adobe(ref, length, jpeg_reference_read_byte);
         } else {
             if (length < 2)
                 return ref_fail(JPEG_ERROR_SEGMENT_LENGTH);
@@ -488,7 +490,7 @@ uint8_t* jpeg_reference_decode_stream(FILE* stream)
         return nullptr;
     }
     jpeg_reference_decode_scan();
-    if (ref.component_count == 3)
+    if (ref.component_count == 3 && !jpeg_components_are_rgb(ref))
         jpeg_reference_ycc_to_rgb();
     return ref.pixels;
 }

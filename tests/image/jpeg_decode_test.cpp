@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -471,6 +472,47 @@ TEST(Regressions, FuzzFindingsAgreeWithTheReference)
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// A file coded in RGB, as cjpeg -rgb writes it: an APP14 "Adobe" segment with transform 0
+// and the component ids 'R', 'G', 'B'. Its components are placed as they are, in both
+// decoders, close to libjpeg-turbo's decode; the ids alone say the same, and an Adobe
+// segment with transform 1 keeps a YCbCr file as it was.
+TEST(RgbFile, ComponentsArePlacedWithoutTheColourConversion)
+{
+    TempWorkDir dir;
+    const int width = 67, height = 35;
+    const std::vector<uint8_t> rgb = fixture_pixels(width, height, 3);
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    ppm.append(rgb.begin(), rgb.end());
+    write_file("in.ppm", ppm);
+    ASSERT_EQ(std::system(CJPEG_PATH " -rgb -quality 90 -outfile rgb.jpg in.ppm"), 0);
+    const std::string coded = read_file("rgb.jpg");
+    const size_t adobe = coded.find("\xFF\xEE");
+    ASSERT_NE(adobe, std::string::npos);
+    ASSERT_EQ(coded.compare(adobe + 4, 5, "Adobe"), 0);
+    ASSERT_EQ(coded[adobe + 15], '\0') << "transform 0";
+    const size_t adobe_bytes = 2 + (size_t(uint8_t(coded[adobe + 2])) << 8 | uint8_t(coded[adobe + 3]));
+    const std::string ids_only = coded.substr(0, adobe) + coded.substr(adobe + adobe_bytes);
+    for (const std::string& file : {coded, ids_only}) {
+        const Decoded engine = decode_engine(file);
+        const Decoded reference = decode_reference(file);
+        const Decoded peer = decode_libjpeg(file);
+        ASSERT_TRUE(engine.ok);
+        EXPECT_TRUE(engine == reference);
+        EXPECT_LT(mean_abs_difference(engine.pixels, peer.pixels), 1.0);
+        for (const JpegFormat format : {JPEG_FORMAT_GREY, JPEG_FORMAT_SCREEN})
+            EXPECT_TRUE(decode_engine_in(file, format, false) == decode_reference_in(file, format)) << format;
+    }
+
+    FixtureOptions o;
+    o.width = width;
+    o.height = height;
+    const std::string ycc = fixture_jpeg(o);
+    std::string marked = ycc;
+    marked.insert(2, std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x01", 16));
+    EXPECT_TRUE(decode_engine(marked) == decode_engine(ycc));
+    EXPECT_TRUE(decode_reference(marked) == decode_reference(ycc));
 }
 
 }  // namespace
