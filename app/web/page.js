@@ -30,6 +30,12 @@
   }
 
   const megabytes = bytes => (bytes / 1e6).toFixed(1);
+  // A file of the site that could not be had, named on the page.
+  let missingNamed = false;
+  const failMissing = text => {
+    missingNamed = true;
+    fail(text);
+  };
   window.Module = {
     canvas: canvas,
     // The log's echo on standard output: the program puts the log's numbered lines on
@@ -50,14 +56,18 @@
       loading.hidden = true;
       canvas.hidden = false;
     },
-    onAbort: what => fail('The presentation stopped: ' + what),
+    // A missing file the page has named already says more than the abort it leads to.
+    onAbort: what => {
+      if (!missingNamed)
+        fail('The presentation stopped: ' + what);
+    },
   };
 
   for (const name of ['data.js', 'wellnote.js']) {
     const script = document.createElement('script');
     script.src = name;
     script.async = false;
-    script.onerror = () => fail('The page could not load ' + name + '.');
+    script.onerror = () => failMissing('The page could not load ' + name + '.');
     document.body.append(script);
   }
   // The files the scripts fetch for themselves report a failure only on the console, and
@@ -67,8 +77,8 @@
     fetch(name, {method: 'HEAD', cache: 'no-store'}).then(
       response => {
         if (!response.ok)
-          fail('The page could not load ' + name + ' (' + response.status + ' ' + response.statusText + ').');
+          failMissing('The page could not load ' + name + ' (' + response.status + ' ' + response.statusText + ').');
       },
-      () => fail('The page could not load ' + name + ': the server did not answer.'));
+      () => failMissing('The page could not load ' + name + ': the server did not answer.'));
   }
 })();
