@@ -93,4 +93,22 @@ TEST(ToolOutput, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(fs::file_size("out.ppm"), 15u + 200u * 160u * 3u);
 }
 
+// A command ended by a signal part way through its write leaves the old file and no
+// temporary one: the signal comes at a different point of the work on each try.
+TEST(ToolOutput, AnInterruptedWriteLeavesTheOldFileAndNoTemporary)
+{
+    TempWorkDir dir;
+    write_file("in.jpg", jpeg_flat_grey(8192, 8192, size_t(8192) * 8192 / 64 / 4));
+    for (const char* delay : {"0.02", "0.05", "0.1", "0.2"}) {
+        SCOPED_TRACE(delay);
+        write_file("out.pgm", "an earlier picture");
+        const int status = run(std::string("decode --reference in.jpg out.pgm"), std::string("timeout -s TERM ") + delay + " ");
+        EXPECT_EQ(names(), "in.jpg out.pgm ");
+        if (status == 124)
+            EXPECT_EQ(read_file("out.pgm"), "an earlier picture");
+        else
+            EXPECT_EQ(fs::file_size("out.pgm"), std::string("P5\n8192 8192\n255\n").size() + 8192u * 8192u);
+    }
+}
+
 }  // namespace
