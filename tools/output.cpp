@@ -8,14 +8,18 @@
 
 #include <cstring>
 
-// The temporary file being written, for the signal handler to remove: a command that is
-// interrupted leaves nothing behind. One output at a time per process.
+#include "core/mem.h"
+
+// The temporary file being written, for the signal handler to remove with the memory's
+// marker files: a command that is interrupted leaves nothing behind. One output at a
+// time per process.
 static char output_pending[4096];
 
 static void output_on_signal(int signal_number)
 {
     if (output_pending[0])
         unlink(output_pending);
+    mem_markers_remove();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
