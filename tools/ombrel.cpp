@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/commands.h"
+#include "tools/output.h"
 
 struct ToolCommand {
     const char* name;
@@ -28,6 +29,7 @@ static int tool_usage()
 
 int main(int argc, char** argv)
 {
+    tool_output_take_signals();
     if (argc < 2) {
         std::fprintf(stderr, "ombrel: no command given\n");
         return tool_usage();

@@ -24,21 +24,20 @@ static void output_on_signal(int signal_number)
     raise(signal_number);
 }
 
-static constexpr int OUTPUT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+void tool_output_take_signals()
+{
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        signal(signal_number, output_on_signal);
+}
 
 static void output_guard(const std::string& temporary)
 {
-    if (temporary.size() >= sizeof output_pending)
-        return;
-    std::memcpy(output_pending, temporary.c_str(), temporary.size() + 1);
-    for (int signal_number : OUTPUT_SIGNALS)
-        signal(signal_number, output_on_signal);
+    if (temporary.size() < sizeof output_pending)
+        std::memcpy(output_pending, temporary.c_str(), temporary.size() + 1);
 }
 
 static void output_unguard()
 {
-    for (int signal_number : OUTPUT_SIGNALS)
-        signal(signal_number, SIG_DFL);
     output_pending[0] = '\0';
 }
 

@@ -15,6 +15,9 @@ struct ToolOutput {
     FILE* file = nullptr;
 };
 
+// Ends the command on SIGINT, SIGTERM and SIGHUP with the temporary file being written
+// and the memory's marker files removed; called once at the tool's start.
+void tool_output_take_signals();
 // Opens a temporary file beside `path` into output.file; false after a line
 // "ombrel COMMAND: PATH: reason" on standard error when `path` names one of `inputs`
 // (missing inputs are skipped) or no file can be made there.
