@@ -7,7 +7,7 @@
 
 static int32_t prop_table[PROP_COUNT];
 
-static constexpr const char* prop_keys[PROP_COUNT] = {"width", "height", "flip", "buffer", "scale", "fps"};
+static constexpr const char* prop_keys[PROP_COUNT] = {"width", "height", "flip", "buffer", "scale", "fps", "fullscreen"};
 
 // A word is at most this many bytes; only the first WORD_COMPARED of them take part in
 // the comparison with the keys.
@@ -114,4 +114,10 @@ void prop_read(const char* path)
 int32_t prop_get(int index)
 {
     return prop_table[index];
+}
+
+void prop_set(int index, int32_t value)
+{
+    if (index >= 0 && index < PROP_COUNT)
+        prop_table[index] = value;
 }

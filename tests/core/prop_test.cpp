@@ -15,38 +15,39 @@ namespace {
 struct PropCase {
     const char* name;
     std::string file;
-    std::array<int32_t, PROP_COUNT> expected;  // width, height, flip, buffer, scale, fps
+    std::array<int32_t, PROP_COUNT> expected;  // width, height, flip, buffer, scale, fps, fullscreen
 };
 
 constexpr int32_t U = -1;  // unset
 
 const PropCase prop_cases[] = {
-    {"LinesWithEndMark", "width 640\nheight 480\n@\n", {640, 480, U, U, U, U}},
-    {"AllFourKeys", "width 800\nheight 600\nflip 1\nbuffer 4096\n@", {800, 600, 1, 4096, U, U}},
-    {"ScaleAndFrameRate", "scale 2\nfps 144\n@", {U, U, U, U, 2, 144}},
-    {"CrLfLines", "width 320\r\nheight 200\r\n@\r\n", {320, 200, U, U, U, U}},
-    {"TabSeparates", "buffer\t2048\n@", {U, U, U, 2048, U, U}},
-    {"CapitalKeySetsNothing", "Width 640\n@", {U, U, U, U, U, U}},
-    {"EqualsWithoutSpaceSetsNothing", "width=640\n@", {U, U, U, U, U, U}},
-    {"EqualsAfterSpaceIsSkipped", "width = 640\n@", {640, U, U, U, U, U}},
-    {"LaterNumberOverwrites", "width 640 480\n@", {480, U, U, U, U, U}},
-    {"UnknownWordKeepsTarget", "width 640\nsize 5\n@", {5, U, U, U, U, U}},
-    {"NumberBeforeAnyKeyDropped", "12 width 640\n@", {640, U, U, U, U, U}},
-    {"MinusSignSkipped", "width -20\n@", {20, U, U, U, U, U}},
-    {"SlashAfterNumberIsLost", "width 640/ comment 77\n@", {77, U, U, U, U, U}},
-    {"CommentHidesKeysAndEndMark", "/ width 1 @ height 2\nheight 3\n@", {U, 3, U, U, U, U}},
-    {"EndMarkStopsReading", "width 1\n@\nheight 2\n", {1, U, U, U, U, U}},
-    {"EndMarkAfterNumberIsConsumed", "width 1@height 2\n", {1, 2, U, U, U, U}},
-    {"NoEndMarkStopsAtEndOfFile", "width 640\nheight 480", {640, 480, U, U, U, U}},
-    {"EndOfFileInsideWord", "width 640\nheig", {640, U, U, U, U, U}},
-    {"EndOfFileInComment", "height 7\n/ width 9", {U, 7, U, U, U, U}},
-    {"EmptyFile", "", {U, U, U, U, U, U}},
-    {"HugeNumberSaturates", "width 99999999999999999999\n@", {INT32_MAX, U, U, U, U, U}},
-    {"LargestInt32Kept", "width 2147483647\n@", {INT32_MAX, U, U, U, U, U}},
-    {"HighBytesSkipped", "\xC0\xFFwidth 64\n@", {64, U, U, U, U, U}},
-    {"ZeroStoredAsRead", "height 0\n@", {U, 0, U, U, U, U}},
+    {"LinesWithEndMark", "width 640\nheight 480\n@\n", {640, 480, U, U, U, U, U}},
+    {"AllFourKeys", "width 800\nheight 600\nflip 1\nbuffer 4096\n@", {800, 600, 1, 4096, U, U, U}},
+    {"ScaleAndFrameRate", "scale 2\nfps 144\n@", {U, U, U, U, 2, 144, U}},
+    {"FullScreen", "fullscreen 1\n@", {U, U, U, U, U, U, 1}},
+    {"CrLfLines", "width 320\r\nheight 200\r\n@\r\n", {320, 200, U, U, U, U, U}},
+    {"TabSeparates", "buffer\t2048\n@", {U, U, U, 2048, U, U, U}},
+    {"CapitalKeySetsNothing", "Width 640\n@", {U, U, U, U, U, U, U}},
+    {"EqualsWithoutSpaceSetsNothing", "width=640\n@", {U, U, U, U, U, U, U}},
+    {"EqualsAfterSpaceIsSkipped", "width = 640\n@", {640, U, U, U, U, U, U}},
+    {"LaterNumberOverwrites", "width 640 480\n@", {480, U, U, U, U, U, U}},
+    {"UnknownWordKeepsTarget", "width 640\nsize 5\n@", {5, U, U, U, U, U, U}},
+    {"NumberBeforeAnyKeyDropped", "12 width 640\n@", {640, U, U, U, U, U, U}},
+    {"MinusSignSkipped", "width -20\n@", {20, U, U, U, U, U, U}},
+    {"SlashAfterNumberIsLost", "width 640/ comment 77\n@", {77, U, U, U, U, U, U}},
+    {"CommentHidesKeysAndEndMark", "/ width 1 @ height 2\nheight 3\n@", {U, 3, U, U, U, U, U}},
+    {"EndMarkStopsReading", "width 1\n@\nheight 2\n", {1, U, U, U, U, U, U}},
+    {"EndMarkAfterNumberIsConsumed", "width 1@height 2\n", {1, 2, U, U, U, U, U}},
+    {"NoEndMarkStopsAtEndOfFile", "width 640\nheight 480", {640, 480, U, U, U, U, U}},
+    {"EndOfFileInsideWord", "width 640\nheig", {640, U, U, U, U, U, U}},
+    {"EndOfFileInComment", "height 7\n/ width 9", {U, 7, U, U, U, U, U}},
+    {"EmptyFile", "", {U, U, U, U, U, U, U}},
+    {"HugeNumberSaturates", "width 99999999999999999999\n@", {INT32_MAX, U, U, U, U, U, U}},
+    {"LargestInt32Kept", "width 2147483647\n@", {INT32_MAX, U, U, U, U, U, U}},
+    {"HighBytesSkipped", "\xC0\xFFwidth 64\n@", {64, U, U, U, U, U, U}},
+    {"ZeroStoredAsRead", "height 0\n@", {U, 0, U, U, U, U, U}},
     // A 128-byte word ends by length; the byte after it starts the number.
-    {"WordEndsAfter128Bytes", "buffer 1 " + std::string(128, 'q') + "9\n@", {U, U, U, 9, U, U}},
+    {"WordEndsAfter128Bytes", "buffer 1 " + std::string(128, 'q') + "9\n@", {U, U, U, 9, U, U, U}},
 };
 
 void PrintTo(const PropCase& c, std::ostream* os) { *os << c.name; }
@@ -112,6 +113,23 @@ TEST(PropFileNotRegular, EveryPropertyUnset)
         for (int i = 0; i < PROP_COUNT; ++i)
             EXPECT_EQ(prop_get(i), -1) << "index " << i;
     }
+}
+
+// The command line's settings win over the file's, and a read of the file starts afresh.
+TEST(PropSet, OverridesTheFileUntilTheNextRead)
+{
+    TempWorkDir dir;
+    write_file("prop_config", "scale 2\nfps 144\n@");
+    prop_read("prop_config");
+    prop_set(PROP_SCALE, 3);
+    prop_set(PROP_FULLSCREEN, 0);
+    prop_set(PROP_COUNT, 9);  // outside the table: nothing
+    EXPECT_EQ(prop_get(PROP_SCALE), 3);
+    EXPECT_EQ(prop_get(PROP_FPS), 144);
+    EXPECT_EQ(prop_get(PROP_FULLSCREEN), 0);
+    prop_read("prop_config");
+    EXPECT_EQ(prop_get(PROP_SCALE), 2);
+    EXPECT_EQ(prop_get(PROP_FULLSCREEN), -1);
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The Debian package as a new machine gets it: installed with apt into a pristine Debian 12
-# root (debootstrap's minbase, nothing else), which must bring in every dependency; then
-# used there by a user, in the X server of this test: `wellnote` started by name from an
+# root (debootstrap's minbase, nothing else), which must bring in every dependency; its
+# AppStream metainfo and menu entry pass appstreamcli and desktop-file-validate. Then used
+# there by a user, in the X server of this test: `wellnote` started by name from an
 # unrelated folder, the introduction opened from the cover's menu and shown exactly as
 # `ombrel shot` draws it from the installed data, Escape twice to quit, log.txt in the
 # user's working folder. A second user and a read-only home get a clear refusal from the
-# launcher. Removing the package leaves nothing of it under /usr.
-# Usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER
+# launcher. `wellnote --version` names the package's version. Removing the package leaves
+# nothing of it under /usr.
+# Usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror of this machine's apt;
 # skipped (77) without root. The pristine root is made once (scripts/pristine-root.sh);
 # each run works on a copy of it.
 set -euo pipefail
-[ $# = 5 ] || { echo "usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER" >&2; exit 2; }
-deb_dir=$1 ombrel=$2 program=$3 data=$4 launcher=$5
+[ $# = 7 ] || { echo "usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO" >&2; exit 2; }
+deb_dir=$1 ombrel=$2 program=$3 data=$4 launcher=$5 desktop=$6 metainfo=$7
 PATH=$PATH:/usr/sbin:/sbin
 if [ "$(id -u)" != 0 ]; then
   echo "package test: skipped, it needs root for debootstrap, chroot and its mounts"
@@ -80,6 +82,15 @@ echo "package test: installing $(basename "$deb") and its dependencies with apt"
   >"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log" >&2; fail "apt could not install the package; see $work/apt.log"; }
 for file in "$launcher" "$program"; do [ -x "$root$file" ] || fail "$file is not installed"; done
 [ -f "$root$data/cover.jpg" ] || fail "the data is not installed in $data"
+
+# What software centres and menus read of it, as installed: the metainfo without errors or
+# warnings and naming the installed menu entry, which is valid too.
+appstreamcli validate --no-net "$root$metainfo" >"$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt" >&2; fail "appstreamcli finds $metainfo invalid"; }
+grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$root$metainfo" ||
+  fail "$metainfo does not launch $(basename "$desktop")"
+desktop-file-validate "$root$desktop" >"$work/desktop.txt" 2>&1 ||
+  { cat "$work/desktop.txt" >&2; fail "desktop-file-validate finds $desktop invalid"; }
 
 in_root useradd --create-home player
 in_root useradd --create-home visitor
@@ -169,6 +180,17 @@ mount --bind "$root/home/guest" "$root/home/guest"
 mounts+=("$root/home/guest")
 mount -o remount,bind,ro "$root/home/guest"
 refuses guest /home/guest "cannot create the working folder /home/guest/.local/state/wellnote: Read-only file system"
+
+# One line naming the package's version, which is the engine's too, and the day of the
+# build as the compiler writes it (Dec 25 2026, Jan  5 2027).
+version=$(in_root dpkg-query -W -f='${Version}' wellnote)
+status=0
+as_user player /home/player wellnote --version >"$work/version.out" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "wellnote --version ended with status $status: $(cat "$work/version.out")"
+prefix="wellnote $version (Ombrel Engine $version, built "
+line=$(cat "$work/version.out")
+[[ $line == "$prefix"* && ${line#"$prefix"} =~ ^[A-Z][a-z]{2}\ [\ 1-3][0-9]\ [0-9]{4}\)$ ]] ||
+  fail "wellnote --version said '$line', not one line '${prefix}MMM DD YYYY)'"
 
 # Removed, the package leaves none of its files and no folder of its name under /usr.
 in_root dpkg-query -L wellnote >"$work/files.txt"
