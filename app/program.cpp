@@ -113,7 +113,7 @@ void start_up()
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
     switch_page(PAGE_DEFAULT);
     motion_step();
-    music_open(MUSIC_TRACKS[0]);
+    music_open_track(0);
 }
 
 // Every input since the last pass, oldest first, then the queue is empty again. Escape
