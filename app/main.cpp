@@ -1,4 +1,6 @@
 // Entry point of the presentation on platforms with a plain main(), and its signals.
+// The command line's flags come first: an answer or a bad flag ends the program there,
+// before any signal is taken or any file is touched.
 //
 // SIGINT, SIGTERM and SIGHUP end the run as closing the window does, so shutdown runs
 // and the log is closed. That way out needs the main loop to pump again, which a main
@@ -19,8 +21,10 @@
 #include <atomic>
 #include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "app/flags.h"
 #include "app/program.h"
 #include "core/mem.h"
 
@@ -106,8 +110,15 @@ static void main_take_signals()
     signal(SIGPIPE, SIG_IGN);
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    const FlagsResult flags = flags_parse(argc, argv, &g_flags);
+    if (flags.outcome != FLAGS_RUN) {
+        char answer[FLAGS_ANSWER_BYTES];
+        const int status = flags_answer(flags, answer, sizeof answer);
+        std::fputs(answer, status == 0 ? stdout : stderr);
+        return status;
+    }
     pthread_getcpuclockid(pthread_self(), &main_thread_clock);
     sem_init(&main_watchdog_start, 0, 0);
     std::thread(main_watchdog).detach();

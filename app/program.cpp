@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/flags.h"
 #include "app/frame.h"
 #include "app/pages.h"
 #include "app/show.h"
@@ -93,9 +94,21 @@ static void program_picture_failed(const char* path)
     std::fprintf(stderr, "picture: %s: %s; drawn without it\n", path, page_load_reason());
 }
 
+// The property file, then the command line's flags, which win over it.
+static void program_settings()
+{
+    prop_read(g_flags.config ? g_flags.config : "prop_config");
+    for (int index = 0; index < PROP_COUNT; ++index)
+        if (g_flags.settings[index] >= 0)
+            prop_set(index, g_flags.settings[index]);
+    if (g_flags.data)
+        g_page_folder = g_flags.data;
+    sound_set_silent(g_flags.nosound);
+}
+
 void start_up()
 {
-    prop_read("prop_config");
+    program_settings();
     device_start(WINDOW_TITLE, &g_device);
     sound_open();
     sound_start();
@@ -113,7 +126,7 @@ void start_up()
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
     switch_page(PAGE_DEFAULT);
     motion_step();
-    music_open(MUSIC_TRACKS[0]);
+    music_open_track(0);
 }
 
 // Every input since the last pass, oldest first, then the queue is empty again. Escape

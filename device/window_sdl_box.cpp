@@ -2,7 +2,9 @@
 // run without a display gets. The box itself is shown by a child process of its own group
 // while the program waits for it, so that a close request (Ctrl+C, SIGTERM) made while it
 // is up ends the wait within a tenth of a second: the child's group, the box with it, is
-// ended and the run goes on to its shutdown.
+// ended and the run goes on to its shutdown. The box belongs to the program's window while
+// there is one, so it is placed over it rather than in the middle of the screen; SDL's
+// box talks to the display on a connection of its own, and only reads the window's record.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,6 +17,7 @@
 
 #include "core/message_box.h"
 #include "device/device.h"
+#include "device/window.h"
 #include "device/window_sdl_box.h"
 
 namespace {
@@ -26,7 +29,7 @@ void sdl_box_show(const char* caption, const char* text)
     char* caption_utf8 = window_sdl_utf8(caption);
     char* text_utf8 = window_sdl_utf8(text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption_utf8 ? caption_utf8 : caption, text_utf8 ? text_utf8 : text,
-                             nullptr);
+                             static_cast<SDL_Window*>(g_window.handle));
     SDL_free(text_utf8);
     SDL_free(caption_utf8);
 }

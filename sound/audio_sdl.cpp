@@ -1,7 +1,11 @@
 // SDL2 audio back end: SDL's audio callback copies from the software ring (audio_ring.h)
 // at the play cursor and posts the matching event's semaphore each time the cursor reaches
-// a notification offset. Counting semaphores lose no wake-up.
+// a notification offset. Counting semaphores lose no wake-up. The sound library under SDL
+// (ALSA) writes its own complaints to standard error while SDL starts its audio and opens
+// the device; they are kept off the terminal unless OMBREL_SOUND_DEBUG=1 asks for them.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -76,6 +80,41 @@ void SDLCALL sdl_callback(void*, Uint8* out, int length)
     }
 }
 
+bool sdl_sound_debug()
+{
+    const char* debug = SDL_getenv("OMBREL_SOUND_DEBUG");
+    return debug && SDL_strcmp(debug, "1") == 0;
+}
+
+// Points standard error at /dev/null; the descriptor to restore it from, or -1 when it
+// was left as it is.
+int sdl_quiet_begin()
+{
+    if (sdl_sound_debug())
+        return -1;
+    std::fflush(stderr);
+    const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null_fd >= 0 && dup2(null_fd, STDERR_FILENO) >= 0) {
+        close(null_fd);
+        return saved;
+    }
+    if (null_fd >= 0)
+        close(null_fd);
+    if (saved >= 0)
+        close(saved);
+    return -1;
+}
+
+void sdl_quiet_end(int saved)
+{
+    if (saved < 0)
+        return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
 bool sdl_open_device(uint32_t buffer_bytes)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -107,9 +146,12 @@ AudioOpenResult sdl_open(const AudioGeometry* geometry)
 {
     sdl.ring.underruns = 0;
     sdl.halves_played = 0;
-    if (!sdl_open_device(geometry->buffer_bytes)) {
-        std::fprintf(stderr, "sound: no sound device could be opened (%s); SDL_AUDIODRIVER=dummy starts the "
-                             "presentation without sound and without the error box\n", SDL_GetError());
+    const int saved_errors = sdl_quiet_begin();
+    const bool opened = sdl_open_device(geometry->buffer_bytes);
+    sdl_quiet_end(saved_errors);
+    if (!opened) {
+        if (sdl_sound_debug())
+            std::fprintf(stderr, "sound: SDL: %s\n", SDL_GetError());
         return AUDIO_FAIL_DEVICE;
     }
     if (!audio_ring_make(&sdl.ring, geometry->format, geometry->buffer_bytes))

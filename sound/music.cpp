@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/pages.h"
 #include "core/file.h"
 #include "core/log.h"
 
@@ -28,6 +29,13 @@ void music_open(const char* path)
     }
     if (g_music.file)
         g_music.playing.store(1, std::memory_order_release);
+}
+
+void music_open_track(int32_t track)
+{
+    char path[4096];
+    page_path(MUSIC_TRACKS[track], path, sizeof path);
+    music_open(path);
 }
 
 // Frames 2k and 2k + 1 both take input frame k; working down from the end lets input and
@@ -90,7 +98,7 @@ void music_next_track()
     log_write("eof");
     g_music.track = g_music.track == 0 ? 1 : 0;
     music_release_track();
-    music_open(MUSIC_TRACKS[g_music.track]);
+    music_open_track(g_music.track);
 }
 
 void music_close()

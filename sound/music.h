@@ -23,12 +23,15 @@ struct MusicPlayer {
 extern MusicPlayer g_music;
 
 constexpr int MUSIC_TRACK_COUNT = 2;
-constexpr const char* MUSIC_TRACKS[MUSIC_TRACK_COUNT] = {"data/music1.ogg", "data/music2.ogg"};
+// Names inside the data folder (g_page_folder, app/pages.h).
+constexpr const char* MUSIC_TRACKS[MUSIC_TRACK_COUNT] = {"music1.ogg", "music2.ogg"};
 
 // Tracks with more channels than the stream are refused at opening.
 constexpr int MUSIC_MAX_CHANNELS = 2;
 
 void music_open(const char* path);
+// Opens track `track` of MUSIC_TRACKS from the data folder.
+void music_open_track(int32_t track);
 void music_fill(SoundControl* control, int16_t* samples, int32_t frames);
 void music_next_track();
 void music_close();

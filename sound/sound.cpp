@@ -26,6 +26,12 @@ static constexpr const char* SOUND_OPEN_FAILURES[] = {
     "DSound: SetNotificationPositions error",
 };
 static_assert(sizeof SOUND_OPEN_FAILURES / sizeof *SOUND_OPEN_FAILURES == AUDIO_FAIL_NOTIFY_POSITIONS + 1);
+// Standard error's line before the box, in the reader's words.
+static constexpr const char* SOUND_NO_DEVICE_LINE =
+    "sound: no sound device could be opened; the presentation goes on without sound (--nosound starts it silently, "
+    "without the box)\n";
+static constexpr const char* SOUND_NOT_SET_UP_LINE =
+    "sound: the sound output could not be set up; the presentation goes on without sound once the box is closed\n";
 
 struct SoundStream {
     const AudioBackEnd* backend;
@@ -39,11 +45,17 @@ struct SoundStream {
 
 static SoundStream stream;
 static const AudioBackEnd* chosen_backend = nullptr;
+static bool sound_silent = false;
 static uint32_t spin_counter = 0;
 
 void sound_set_backend(const AudioBackEnd* backend)
 {
     chosen_backend = backend;
+}
+
+void sound_set_silent(bool silent)
+{
+    sound_silent = silent;
 }
 
 uint32_t sound_spin_count()
@@ -68,13 +80,14 @@ void sound_open()
     stream.thread_started = false;
     stream.exists = false;
     stream.filling = false;
+    if (sound_silent)
+        return;
     const uint32_t bytes = sound_buffer_bytes(prop_get(PROP_BUFFER));
     stream.geometry = {SOUND_FORMAT, bytes, {{0, 0}, {bytes >> 1, 1}}};
     const AudioOpenResult result = stream.backend->open(&stream.geometry);
     stream.exists = audio_buffer_made(result);
     if (result != AUDIO_OPENED) {
-        std::fprintf(stderr, "sound: the sound output could not be set up; the presentation goes on without sound "
-                             "once the box is closed\n");
+        std::fputs(result == AUDIO_FAIL_DEVICE ? SOUND_NO_DEVICE_LINE : SOUND_NOT_SET_UP_LINE, stderr);
         message_box_show(SOUND_CAPTION, SOUND_OPEN_FAILURES[result]);
         return;
     }

@@ -41,3 +41,6 @@ uint32_t sound_spin_count();
 
 // Chooses the back end for the next sound_open; the platform's own is used by default.
 void sound_set_backend(const AudioBackEnd* backend);
+// A silent sound_open opens no device and shows no box: the run goes on as without a
+// device (the command line's --nosound).
+void sound_set_silent(bool silent);

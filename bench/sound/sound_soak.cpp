@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const uint32_t bytes = sound_buffer_bytes(prop_get(PROP_BUFFER));
     sound_open();
     sound_start();
-    music_open(MUSIC_TRACKS[0]);
+    music_open_track(0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int tracks = 1;
     while (std::chrono::steady_clock::now() < end) {

@@ -215,6 +215,34 @@ bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds 
     }
 }
 
+unsigned long e2e_find_top_window(const std::string& title, std::chrono::milliseconds timeout)
+{
+    e2e_display_ensure();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    Window found = 0;
+    e2e_wait(
+        [&] {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+                return false;
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes;
+                if (e2e_window_name(display, children[i]) == title &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+            return found != 0;
+        },
+        timeout, 50ms);
+    XCloseDisplay(display);
+    return found;
+}
+
 int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
 {
     std::vector<std::string> arguments = argv;
@@ -297,6 +325,7 @@ bool E2eRun::start()
     for (const auto& setting : settings)
         environment.push_back(setting.first + "=" + setting.second);
     std::vector<std::string> argv = {options_.program};
+    argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
     std::vector<char*> argv_pointers = e2e_pointers(argv);
     std::vector<char*> environment_pointers = e2e_pointers(environment);
     const std::string out = (work_dir_ / "stdout.txt").string();
@@ -371,12 +400,17 @@ bool E2eRun::window_exists()
 
 bool E2eRun::client_geometry(int* x, int* y, int* width, int* height)
 {
+    return geometry_of(window_, x, y, width, height);
+}
+
+bool E2eRun::geometry_of(unsigned long window, int* x, int* y, int* width, int* height)
+{
     Display* display = e2e_x(display_);
     XWindowAttributes attributes;
-    if (!display || !window_ || !XGetWindowAttributes(display, window_, &attributes))
+    if (!display || !window || !XGetWindowAttributes(display, window, &attributes))
         return false;
     Window child;
-    XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, x, y, &child);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
     *width = attributes.width;
     *height = attributes.height;
     return true;

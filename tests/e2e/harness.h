@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 
 struct E2eOptions {
     std::string program = WELLNOTE_PATH;
+    std::vector<std::string> arguments;  // the program's command line after its name
     // Linked into the working directory as "data" when set; the build's own data folder
     // (built from content/) is E2E_DATA_DIR.
     std::filesystem::path data_dir;
@@ -43,6 +44,10 @@ struct E2eOptions {
 // Polls until the condition holds or the time-out passes; true when it held.
 bool e2e_wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
               std::chrono::milliseconds step = 20ms);
+
+// A mapped top-level window with this title, whoever made it (a message box carries no
+// process id for E2eRun's own search); 0 when none came within the time-out.
+unsigned long e2e_find_top_window(const std::string& title, std::chrono::milliseconds timeout);
 
 // Runs a command (no shell), killing it after the time-out; its exit status, or -1.
 int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = 20s);
@@ -85,8 +90,9 @@ public:
     unsigned long find_window(std::chrono::milliseconds timeout = 15s);
     unsigned long window() const { return window_; }
     bool window_exists();
-    // Client-area size and its position on the screen.
+    // Client-area size and its position on the screen, of the run's window or another.
     bool client_geometry(int* x, int* y, int* width, int* height);
+    bool geometry_of(unsigned long window, int* x, int* y, int* width, int* height);
     std::string window_class();
     // Width and height of the first picture of the window's icon (_NET_WM_ICON).
     bool icon_size(int* width, int* height);

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xlib.h>
-
 #include "harness.h"
 #include "support/stream_frames.h"
 #include "support/temp_dir.h"
@@ -90,53 +88,6 @@ TEST(SoundE2e, CaptureHoldsBothTracksInTurnAtRealTime)
     EXPECT_GE(eofs, 2) << run.describe();
 }
 
-// The window's title as _NET_WM_NAME gives it (the message box sets no WM_NAME).
-std::string net_wm_name(Display* display, Window window)
-{
-    const Atom property = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
-    int format;
-    unsigned long count, left;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(display, window, property, 0, 256, False, AnyPropertyType, &type, &format, &count, &left,
-                           &data) == Success &&
-        data && format == 8)
-        name.assign(reinterpret_cast<char*>(data), count);
-    if (data)
-        XFree(data);
-    return name;
-}
-
-// A mapped top-level window with this title, whoever made it: the message box carries no
-// process id for the harness's own search.
-unsigned long find_top_window(const std::string& title, std::chrono::milliseconds timeout)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
-    Window found = 0;
-    e2e_wait(
-        [&] {
-            Window root, parent, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-                return false;
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                XWindowAttributes attributes;
-                if (net_wm_name(display, children[i]) == title &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                    found = children[i];
-            }
-            if (children)
-                XFree(children);
-            return found != 0;
-        },
-        timeout, 50ms);
-    XCloseDisplay(display);
-    return found;
-}
-
 // No audio device: one box captioned "Harmalt Error" with the device-object text, and the
 // line on stderr; once it is dismissed the program runs on without sound: no feeder, so no
 // track ever ends and shutdown has no acknowledgement to wait for.
@@ -151,7 +102,7 @@ TEST(SoundE2e, NoAudioDeviceShowsOneBoxAndRunsOnWithoutSound)
     E2eRun run(options);
     ASSERT_TRUE(run.start());
     // The box blocks start-up until its OK button (the Return key's default) is pressed.
-    const unsigned long box = find_top_window("Harmalt Error", 15s);
+    const unsigned long box = e2e_find_top_window("Harmalt Error", 15s);
     ASSERT_NE(box, 0u) << run.describe();
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", box);
@@ -193,16 +144,17 @@ TEST(SoundE2e, ASignalWhileTheBoxIsUpEndsTheRunCleanly)
         TempWorkDir dir;
         E2eRun run(box_run_options(dir));
         ASSERT_TRUE(run.start());
-        ASSERT_NE(find_top_window("Harmalt Error", 15s), 0u) << run.describe();
+        ASSERT_NE(e2e_find_top_window("Harmalt Error", 15s), 0u) << run.describe();
         ASSERT_TRUE(run.signal(signal_number));
         EXPECT_EQ(run.wait_exit(3s), 0) << run.describe();
-        EXPECT_EQ(find_top_window("Harmalt Error", 500ms), 0u) << "the box outlived the run";
+        EXPECT_EQ(e2e_find_top_window("Harmalt Error", 500ms), 0u) << "the box outlived the run";
         const std::vector<std::string> lines = run.log_texts();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "BYE !"), 1) << run.describe();
         EXPECT_FALSE(run.file_exists("mem_dynamic")) << run.describe();
         EXPECT_FALSE(run.file_exists("mem_storage")) << run.describe();
         EXPECT_NE(run.errors().find("goes on without sound"), std::string::npos) << run.errors();
-        EXPECT_NE(run.errors().find("SDL_AUDIODRIVER=dummy"), std::string::npos) << run.errors();
+        EXPECT_NE(run.errors().find("--nosound starts it silently, without the box"), std::string::npos)
+            << run.errors();
     }
 }
 
@@ -213,10 +165,10 @@ TEST(SoundE2e, NoBoxOutlivesAKilledRun)
     TempWorkDir dir;
     E2eRun run(box_run_options(dir));
     ASSERT_TRUE(run.start());
-    ASSERT_NE(find_top_window("Harmalt Error", 15s), 0u) << run.describe();
+    ASSERT_NE(e2e_find_top_window("Harmalt Error", 15s), 0u) << run.describe();
     ASSERT_TRUE(run.signal(SIGKILL));
     EXPECT_EQ(run.wait_exit(3s), 128 + SIGKILL);
-    EXPECT_TRUE(e2e_wait([] { return find_top_window("Harmalt Error", 0ms) == 0; }, 2s)) << "the box outlived the run";
+    EXPECT_TRUE(e2e_wait([] { return e2e_find_top_window("Harmalt Error", 0ms) == 0; }, 2s)) << "the box outlived the run";
     EXPECT_TRUE(e2e_wait([] { return e2e_command({"pgrep", "-f", WELLNOTE_PATH}) == 1; }, 2s))
         << "a process of the run is left";
 }

@@ -238,6 +238,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{AUDIO_FAIL_NOTIFY_POSITIONS, "DSound: SetNotificationPositions error", true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return "Step" + std::to_string(info.param.step); });
 
+// A silent start (--nosound) never asks the back end for a device and shows no box; the
+// run goes on as without a device, and the next start is heard again.
+TEST_F(Stream, SilentStartOpensNothingAndShowsNoBox)
+{
+    g_fake.fail_at = AUDIO_FAIL_DEVICE;
+    g_sound_control.stop_requested = 1;
+    sound_set_silent(true);
+    open(nullptr);
+    sound_set_silent(false);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(g_fake.calls.empty());
+    EXPECT_EQ(g_sound_control.stop_requested, 1) << "sound_start acts only on a stream";
+    sound_close();
+    EXPECT_TRUE(g_fake.calls.empty());
+
+    g_fake.fail_at = AUDIO_OPENED;
+    open(nullptr);
+    EXPECT_EQ(g_fake.calls, (std::vector<std::string>{"open", "start"}));
+}
+
 // The acknowledgement comes from the next notification's fill, which is silent although a
 // track plays; the decoder is not touched until the stream is started again. The spin line
 // is written once: the counter is never reset.
