@@ -3,11 +3,11 @@
 # null sink. Each case unpacks wellnote.zip, the package a Windows user gets, into a
 # fresh folder, starts the exe there as a double click does, with its own folder as the
 # working folder, and drives it with real X input (xdotool):
-#   run        the window's title and client size; the page opened from the cover's menu,
-#              then moved by the wheel and a drag, each screenshot equal to `ombrel shot`;
-#              keys that scroll; Escape and the right button back to the cover; Escape
-#              twice to quit with "BYE !"; the sound captured from the sink's monitor
-#              holding the first track from its start
+#   run        the read-me beside the exe; the window's title and client size; the page
+#              opened from the cover's menu, then moved by the wheel and a drag, each
+#              screenshot equal to `ombrel shot`; keys that scroll; Escape and the right
+#              button back to the cover; Escape twice to quit with "BYE !"; the sound
+#              captured from the sink's monitor holding the first track from its start
 #   no-sound   no sound server: the "Harmalt Error" box, and the program runs on
 #   size       prop_config width 800, height 600 give an 800 x 600 client area; Alt+F4
 #              closes the window and the program ends as it should
@@ -78,6 +78,11 @@ case_run() {
   case_name=run
   local work
   work=$(prepare_work run)
+  if cmp -s "$win_build/Read me.txt" "$work/Read me.txt"; then
+    pass "the zip holds Read me.txt beside wellnote.exe"
+  else
+    fail "the zip has no Read me.txt beside wellnote.exe, or another one than the build's"
+  fi
   # The recording runs before the program starts, so it holds the track's first frame.
   parec -d ombrel_null.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
     >"$work/capture.raw" &
