@@ -30,21 +30,9 @@ for f in "$package" "$probe" "$sound_check" "$ombrel"; do
   [ -e "$f" ] || { echo "e2e: missing $f" >&2; exit 2; }
 done
 
-# shellcheck source=wine_env.sh
-source "$here/wine_env.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/wellnote-wine.XXXXXX")
-program_pid=
-capture_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$capture_pid" ] && kill "$capture_pid" 2>/dev/null || true
-  wine_env_stop
-  if [ "${failures:-1}" = 0 ]; then rm -rf "$scratch"; else echo "e2e: files kept in $scratch"; fi
-}
-trap cleanup EXIT
-wine_env_start "$scratch/env" "$win_build/wine-prefix"
 # shellcheck source=wine_window.sh
 source "$here/wine_window.sh"
+wine_test_start e2e "$win_build/wine-prefix"
 
 # Starts the exe in working folder $1 with the environment as it stands.
 start_program() {

@@ -1,9 +1,33 @@
-# Shell functions for the Wine tests that watch and drive the program's window: pass and
-# fail lines, finding the window, reading its client area through window_probe.exe,
-# screenshots compared with `ombrel shot`, real X input (xdotool), the program's end and
-# its log.txt. Sourced by e2e.sh and installer.sh once wine_env_start has run and scratch
-# (a folder for the probe's runs), probe (window_probe.exe), ombrel (the tool) and data
-# (the data folder the screens are computed from) are set.
+# Shell functions for the Wine tests that watch and drive the program's window: the
+# test's start and end, pass and fail lines, finding the window, reading its client area
+# through window_probe.exe, screenshots compared with `ombrel shot`, real X input
+# (xdotool), the program's end and its log.txt. Sourced by e2e.sh and installer.sh once
+# probe (window_probe.exe), ombrel (the tool) and data (the data folder the screens are
+# computed from) are set; wine_test_start then sets scratch, the test's own folder.
+
+# shellcheck source=wine_env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
+
+# What the test runs in the background, ended with it.
+program_pid=
+capture_pid=
+
+wine_test_end() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$capture_pid" ] && kill "$capture_pid" 2>/dev/null || true
+  wine_env_stop
+  if [ "${failures:-1}" = 0 ]; then rm -rf "$scratch"; else echo "$wine_test_name: files kept in $scratch"; fi
+}
+
+# Starts the test named $1: a fresh scratch folder, removed at the end when every check
+# passed, and the Wine environment in it, with the Wine prefix $2 (by default a fresh one
+# in scratch).
+wine_test_start() {
+  wine_test_name=$1
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/wellnote-$1.XXXXXX")
+  trap wine_test_end EXIT
+  wine_env_start "$scratch/env" "${2:-$scratch/prefix}"
+}
 
 failures=0
 case_name=
