@@ -53,17 +53,27 @@ static std::wstring launcher_own_folder()
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
-// What follows the program's name in a command line, blanks included. Windows ends that
-// name at the closing quote when it opens with one, otherwise at the first blank.
+static bool launcher_blank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+// What follows the program's name in a command line, without the blanks before it.
+// Windows ends that name at the closing quote when it opens with one, otherwise at the
+// first blank.
 static const wchar_t* launcher_arguments(const wchar_t* line)
 {
     if (*line == L'"') {
         ++line;
         while (*line && *line != L'"')
             ++line;
-        return *line ? line + 1 : line;
+        if (*line)
+            ++line;
+    } else {
+        while (*line && !launcher_blank(*line))
+            ++line;
     }
-    while (*line && *line != L' ' && *line != L'\t')
+    while (launcher_blank(*line))
         ++line;
     return line;
 }
@@ -85,8 +95,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return launcher_fail(L"Cannot create the working folder " + work + L": " + launcher_reason(GetLastError()));
 
     const std::wstring program = folder + L"\\" + LAUNCHER_PROGRAM;
-    std::wstring command = L"\"" + program + L"\" --data \"" + folder + L"\\" + LAUNCHER_DATA + L"\"" +
-                           launcher_arguments(GetCommandLineW());
+    std::wstring command = L"\"" + program + L"\" --data \"" + folder + L"\\" + LAUNCHER_DATA + L"\"";
+    const wchar_t* arguments = launcher_arguments(GetCommandLineW());
+    if (*arguments)
+        command += std::wstring(L" ") + arguments;
     STARTUPINFOW start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION process{};
