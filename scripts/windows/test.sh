@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows presentation (scripts/windows/build.sh) and runs its end-to-end test
-# under Wine, Xvfb and a private PulseAudio null sink (tests/windows/e2e.sh, CTest label
-# wine).
+# Builds the Windows presentation (scripts/windows/build.sh) and runs its tests under
+# Wine, Xvfb and a private PulseAudio null sink (CTest label wine): the zip's end-to-end
+# test (tests/windows/e2e.sh) and the installer's (tests/windows/installer.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 win=${OMBREL_WINDOWS_BUILD_DIR:-$root/build-windows}

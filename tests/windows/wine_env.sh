@@ -1,6 +1,6 @@
 # Shell functions for running wellnote.exe under Wine: a private X server (Xvfb), a
 # private PulseAudio with a null sink, and a private Wine prefix, HOME and socket folders,
-# so nothing of the user's own session is used or changed. Sourced by e2e.sh.
+# so nothing of the user's own session is used or changed. Sourced by wine_window.sh.
 #   wine_env_start ROOT PREFIX   sets everything up below ROOT, the Wine prefix in PREFIX
 #   wine_env_stop                ends what wine_env_start started, by PID
 
