@@ -15,8 +15,6 @@
 #              reached through --data); Escape twice quits with "BYE !"
 #   uninstall  the uninstaller as Add/Remove Programs starts it (QuietUninstallString):
 #              no install folder, shortcut or entry left; the user's folder stays
-# A program that takes no flags yet opens its window for --version: the flags' checks
-# and the page's picture are then reported as skipped, and the rest runs as above.
 # usage: installer.sh WINDOWS_BUILD DATA_DIR OMBREL_TOOL VERSION
 # A failing check is reported and the run goes on, so no -e here.
 set -uo pipefail
@@ -61,7 +59,6 @@ location=
 install_dir=
 shortcut=
 work=
-flags_known=
 
 case_install() {
   case_name=install
@@ -123,32 +120,10 @@ case_install() {
   work=$(unix_path "$(windows_folder LOCALAPPDATA)\\Wellnote")
 }
 
-# Whether the run started for --version has ended or shown the program's window.
-version_run_settled() { ! kill -0 "$1" 2>/dev/null || has_window "$TITLE_PATTERN"; }
-
 case_flags() {
   case_name=flags
-  local launcher=$install_dir/launcher.exe
-  wine "$launcher" --version >"$scratch/version.out" 2>&1 &
-  local pid=$!
-  if ! wait_for 60 version_run_settled "$pid"; then
-    fail "launcher.exe --version neither ended nor showed the window within 60 s"
-    kill "$pid" 2>/dev/null
-    return
-  fi
-  if has_window "$TITLE_PATTERN"; then
-    flags_known=no
-    echo "skip [flags] the program takes no flags yet (--version showed its window): the checks of" \
-      "--version, --help and of the installed data's page wait for them"
-    window=$(visible_window "$TITLE_PATTERN")
-    key_to_window Escape
-    wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program shown for --version stays after Escape"
-    wait "$pid" 2>/dev/null
-    return
-  fi
-  flags_known=yes
-  local status=0
-  wait "$pid" || status=$?
+  local launcher=$install_dir/launcher.exe status=0
+  timeout 60 wine "$launcher" --version >"$scratch/version.out" 2>&1 || status=$?
   local line
   line=$(tr -d '\r' <"$scratch/version.out")
   if [ "$status" = 0 ] && [[ $line =~ ^wellnote\ $version\ \(Ombrel\ Engine\ $version,\ built\ [A-Z][a-z]{2}\ [\ 0-9][0-9]\ [0-9]{4}\)$ ]]; then
@@ -185,15 +160,8 @@ case_run() {
   listed=$(cd "$install_dir" && printf '%s\n' * | tr '\n' '|')
   [ "$listed" = "$(printf '%s|' "${INSTALLED[@]}")" ] || fail "the running program wrote into the install folder: $listed"
 
-  if [ "$flags_known" = yes ]; then
-    open_wrap_page "$work" menu
-    quit_with_two_escapes "$work"
-    return
-  fi
-  echo "skip [run] the page from the installed data waits for --data; Escape on the cover quits"
-  key_to_window Escape
-  if wait_program_end 20; then pass "the program ended after Escape"; else fail "the program still runs 20 s after Escape"; fi
-  if log_ends_with_bye "$work"; then pass "log.txt ends with BYE !"; else fail "log.txt does not end with BYE !"; fi
+  open_wrap_page "$work" menu
+  quit_with_two_escapes "$work"
 }
 
 case_uninstall() {
