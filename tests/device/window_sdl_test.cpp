@@ -128,9 +128,12 @@ TEST_F(SdlBackend, AtScaleOneFramesAreDrawnIntoTheWindowSurface)
     EXPECT_EQ(surface_rgb(surface, 2, 1), pattern(2, 1));
 }
 
+// SDL's headless display is 1024 x 768, where a screen of 480 x 300 fits at scale 2.
+constexpr const char* SCALE_2_CONFIG = "width 480\nscale 2\n@";
+
 TEST_F(SdlBackend, EnlargedFramesAreDrawnIntoTheDevicesOwnScreen)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     fill_pattern(device);
     device_present(&device);
     device_present(&device);
@@ -228,34 +231,34 @@ TEST_F(SdlBackend, CloseRequestEndsThePump)
 
 TEST_F(SdlBackend, AtScaleTwoTheWindowIsTwiceAsLargeAndEachPixelABlock)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(width, 960);
     EXPECT_EQ(height, 600);
-    EXPECT_EQ(device.screen_width, 640);
+    EXPECT_EQ(device.screen_width, 480);
     EXPECT_EQ(device.screen_height, 300);
     fill_pattern(device);
     device_present(&device);
-    EXPECT_TRUE(shows_picture(window, device, {0, 0, 1280, 600, 2}));
+    EXPECT_TRUE(shows_picture(window, device, {0, 0, 960, 600, 2}));
 }
 
 // Pointer positions reach the window procedure as screen pixels: buttons and moves
 // from the event, the wheel from its desktop position.
 TEST_F(SdlBackend, AtScaleTwoPointerPositionsAreMappedBack)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     device_pump();
     device.event_count = 0;
     const uint32_t id = SDL_GetWindowID(window);
-    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1279, 41), id);
+    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 959, 41), id);
     SDL_Event wheel = sdl_in_window(wheel_event(1, 21, 599), id);
     SDL_PushEvent(&press);
     SDL_PushEvent(&wheel);
     device_pump();
     ASSERT_EQ(device.event_count, 2);
     EXPECT_EQ(device.event[0].type, EVENT_BUTTON_DOWN);
-    EXPECT_EQ(device.event[0].x, 639);
+    EXPECT_EQ(device.event[0].x, 479);
     EXPECT_EQ(device.event[0].y, 20);
     EXPECT_EQ(device.event[1].buttons, BUTTON_SCROLL_UP);
     EXPECT_EQ(device.event[1].x, 10);
