@@ -380,18 +380,24 @@ TEST_F(ScaleE2e, TheFullscreenPropertyStartsInFullScreen)
     ASSERT_NO_FATAL_FAILURE(from_fullscreen_start(false));
 }
 
+// The cases on a display of the test's own, of width × height, under openbox or with
+// no window manager.
+template <int width, int height, bool window_manager>
+class OwnDisplayE2e : public ScaleE2e {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            use_display(std::to_string(width) + "x" + std::to_string(height) + "x24", window_manager));
+        ScaleE2e::SetUp();
+    }
+};
+
 // Under a window manager (openbox) on a display of 1600 x 1000, full screen is the
 // window manager's: it reports the window as full screen (_NET_WM_STATE_FULLSCREEN)
 // while the screen shows at scale 2 centred on black, and no longer once F11 or
 // Alt+Enter has given the window back.
-class ManagedScaleE2e : public ScaleE2e {
-protected:
-    void SetUp() override
-    {
-        use_display("1600x1000x24", true);
-        ScaleE2e::SetUp();
-    }
-};
+using ManagedScaleE2e = OwnDisplayE2e<1600, 1000, true>;
 
 TEST_F(ManagedScaleE2e, FullScreenIsTheWindowManagersAndF11Returns)
 {
@@ -408,14 +414,7 @@ TEST_F(ManagedScaleE2e, TheFullscreenPropertyStartsInTheWindowManagersFullScreen
 // On a display of 1400 x 700, scale 3 (a window of 1920 x 900) does not fit: the window
 // takes scale 2, the largest that does, and the log says so in one line of its own,
 // which a scale that fits does not give.
-class SmallDisplayE2e : public ScaleE2e {
-protected:
-    void SetUp() override
-    {
-        use_display("1400x700x24", false);
-        ScaleE2e::SetUp();
-    }
-};
+using SmallDisplayE2e = OwnDisplayE2e<1400, 700, false>;
 
 TEST_F(SmallDisplayE2e, AScaleThatDoesNotFitTakesTheLargestThatDoesAndSaysSo)
 {

@@ -523,31 +523,22 @@ class Case:
             return
         pages = [page for _, _, page in self.menu_rows()]
         first, second, last = pages[0], pages[1], pages[-1]
-        browser.pad_button(PAD_RIGHT_SHOULDER)
-        check(self.wait_screen(self.expected(first), 30, "right-shoulder"),
-              f"the right shoulder on the cover opens the first row's page, equal to ombrel shot --page {first}"
-              f" (differs in {self.last_difference} pixels otherwise)")
-        browser.pad_button(PAD_RIGHT_SHOULDER)
-        check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(first)) != 0),
-              f"the right shoulder again opens the next page, {second}")
-        browser.pad_button(PAD_LEFT_SHOULDER)
-        check(self.wait_screen(self.expected(first), 30, "left-shoulder"),
-              f"the left shoulder steps back to page {first} (differs in {self.last_difference} pixels otherwise)")
-        browser.pad_button(PAD_B)
-        check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(first)) != 0),
-              "B goes back to the cover")
-        time.sleep(0.5)
-        browser.pad_button(PAD_LEFT_SHOULDER)
-        check(self.wait_screen(self.expected(last), 30, "left-on-cover"),
-              f"the left shoulder on the cover opens the last row's page, {last}"
-              f" (differs in {self.last_difference} pixels otherwise)")
-        browser.pad_button(PAD_START)
-        check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(last)) != 0),
-              "Start on a page goes back to the cover")
-        time.sleep(0.5)
-        browser.pad_button(PAD_A)
-        check(self.wait_screen(self.expected(first), 30, "a"),
-              f"A on the cover opens the first row's page (differs in {self.last_difference} pixels otherwise)")
+        # Each press, and the page it shows (compared with its shot) or leaves for another.
+        steps = [(PAD_RIGHT_SHOULDER, first, True, "the right shoulder on the cover opens the first row's page"),
+                 (PAD_RIGHT_SHOULDER, first, False, f"the right shoulder again opens the next page, {second}"),
+                 (PAD_LEFT_SHOULDER, first, True, "the left shoulder steps back"),
+                 (PAD_B, first, False, "B goes back to the cover"),
+                 (PAD_LEFT_SHOULDER, last, True, "the left shoulder on the cover opens the last row's page"),
+                 (PAD_START, last, False, "Start on a page goes back to the cover"),
+                 (PAD_A, first, True, "A on the cover opens the first row's page")]
+        for button, page, shows, text in steps:
+            browser.pad_button(button)
+            if shows:
+                check(self.wait_screen(self.expected(page), 30, f"pad-{button}-{page}"),
+                      f"{text}, equal to ombrel shot --page {page} (differs in {self.last_difference} pixels otherwise)")
+            else:
+                check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(page)) != 0), text)
+                time.sleep(0.5)
         browser.pad_stick(1, 0.4)
         rest = self.wait_still(20, "stick")
         check(rest is not None and difference(rest, self.expected(first)) != 0,
