@@ -154,8 +154,8 @@ SdlPad* sdl_pad_free()
 }
 
 // A controller plugged in (or there at start) is opened, and closed once unplugged;
-// SDL releases its held buttons and centres its stick before it goes. The others'
-// buttons and stick give their messages. True for every controller event.
+// SDL releases its held buttons and centres its stick before it goes. An open
+// controller's buttons and stick give their messages. True for the events taken here.
 bool sdl_pad_event(const SDL_Event& event)
 {
     switch (event.type) {
