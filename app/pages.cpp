@@ -41,10 +41,14 @@ const char* page_load_reason()
     return jpeg_error_text(g_jpeg.error == JPEG_OK ? JPEG_ERROR_MEMORY : g_jpeg.error);
 }
 
+// The page switch_page showed last, which Right and Left step from.
+static int32_t page_current = PAGE_DEFAULT;
+
 void switch_page(int32_t page)
 {
     if (page < 0 || page >= PAGE_COUNT)
         return;
+    page_current = page;
     const PageEntry& entry = PAGE_TABLE[page];
     page_show_loading();
     g_show.scroll = 0;
@@ -75,4 +79,9 @@ void menu_key(int32_t key)
     const int32_t row = menu_row_of_key(key);
     if (row >= 0)
         switch_page(MENU_PAGES[row]);
+}
+
+void page_step(int32_t step)
+{
+    switch_page(menu_page_after(page_current, step));
 }

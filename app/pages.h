@@ -52,6 +52,20 @@ constexpr int32_t menu_row_of_key(int32_t key)
     return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
 }
 
+// Right and Left step through the pages in menu order, the cycle of the cover and its
+// rows from the top: the page `step` (1 or -1) places after `page`. From the cover
+// Right opens the first row and Left the last; past the last row comes the cover.
+constexpr int32_t menu_page_after(int32_t page, int32_t step)
+{
+    constexpr int32_t places = MENU_ROW_COUNT + 1;  // the cover, then each row
+    int32_t place = 0;
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
+        if (MENU_PAGES[row] == page)
+            place = row + 1;
+    const int32_t next = ((place + step) % places + places) % places;
+    return next == 0 ? PAGE_DEFAULT : MENU_PAGES[next - 1];
+}
+
 // The loading band's rectangle on the screen.
 constexpr int32_t LOADING_X = 0;
 constexpr int32_t LOADING_Y = 130;
@@ -83,3 +97,5 @@ void switch_page(int32_t page);
 void menu_choice(int32_t y);
 // A key pressed on the cover: a menu row's key opens that row's page.
 void menu_key(int32_t key);
+// Opens the page `step` places after the one shown in menu order (menu_page_after).
+void page_step(int32_t step);

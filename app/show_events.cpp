@@ -19,6 +19,8 @@ static ShowEventResult show_key_down(int32_t key)
     case KEY_UP: g_show.key_velocity = KEY_SPEED_LINE; break;
     case KEY_PAGEDOWN: g_show.key_velocity = -KEY_SPEED_PAGE; break;
     case KEY_PAGEUP: g_show.key_velocity = KEY_SPEED_PAGE; break;
+    case KEY_RIGHT: page_step(1); break;
+    case KEY_LEFT: page_step(-1); break;
     default: menu_key(key); break;
     }
     return SHOW_EVENT_GO_ON;

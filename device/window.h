@@ -40,7 +40,7 @@ struct WindowState {
     const char* title = "OmbrelEngine_win32";
     int32_t width = 640;  // the client area the presentation sees, in screen pixels
     int32_t height = 300;
-    int32_t scale = 1;          // window pixels a screen pixel, set by device open
+    int32_t scale = 1;          // window pixels a screen pixel, set as the window is created
     int32_t frame_rate = 60;    // frames a second of the main loop, set once the window exists
     Device* device = nullptr;
     void* handle = nullptr;  // the window, from creation until it is destroyed

@@ -8,6 +8,17 @@ void window_ops_show(void* window, int32_t show_command)
         window_ops->show_window(window, show_command);
 }
 
+void window_ops_enter_fullscreen(void* window)
+{
+    if (window_ops->enter_fullscreen)
+        window_ops->enter_fullscreen(window);
+}
+
+bool window_ops_display_area(int32_t* width, int32_t* height)
+{
+    return window_ops->display_area && window_ops->display_area(width, height);
+}
+
 void window_ops_update(void* window)
 {
     if (window_ops->update_window)

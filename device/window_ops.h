@@ -28,6 +28,13 @@ struct WindowOps {
                            int32_t client_width, int32_t client_height, void* instance);
     // Empty: nothing to do, the window is visible once created.
     void (*show_window)(void* window, int32_t show_command) = nullptr;
+    // Puts the window, created and not yet shown, in full screen as the full-screen keys
+    // do (the "fullscreen" property). Empty: the platform has none, it stays a window.
+    void (*enter_fullscreen)(void* window) = nullptr;
+    // The part of the display that a new window may cover, in window pixels (the desktop
+    // less its task bars): false when the platform does not tell. Asked after
+    // register_class, before the window is created. Empty: not told.
+    bool (*display_area)(int32_t* width, int32_t* height) = nullptr;
     // Has WM_PAINT handled at once. Empty: window_proc is given WM_PAINT directly.
     void (*update_window)(void* window) = nullptr;
     // The drawing context of the window's client area, handed to present. Empty: the
@@ -93,6 +100,8 @@ extern const WindowOps* window_ops;
 
 // The entries that may be empty, each with its default applied.
 void window_ops_show(void* window, int32_t show_command);
+void window_ops_enter_fullscreen(void* window);
+bool window_ops_display_area(int32_t* width, int32_t* height);
 void window_ops_update(void* window);
 void* window_ops_get_dc(void* window);
 void window_ops_screen_to_client(void* window, int32_t* x, int32_t* y);

@@ -2,7 +2,8 @@
 // Windows messages that window_proc takes, a queue that stands for the thread's message
 // queue, and presentation through the window surface: offered as the screen itself when
 // it has the screen's size, format and pitch, else copied into as it is or enlarged by
-// pixel repetition. F11 and Alt+Enter toggle full screen here.
+// pixel repetition. F11 and Alt+Enter toggle full screen here, and game controllers,
+// opened as they are plugged in, give the keys they stand for.
 #include <cstdio>
 #include <cstring>
 
@@ -14,12 +15,25 @@
 #include "device/window_scale.h"
 #include "device/window_sdl_box.h"
 #include "device/window_sdl_input.h"
+#include "device/window_sdl_wm.h"
 
 namespace {
 
 // The queue takes one message from a poll and what its dispatch posts (the quit
 // message), so it never fills; a message that found it full would be dropped.
 constexpr int SDL_QUEUE_SIZE = 16;
+// Game controllers open at once; one more plugged in is not heard.
+constexpr int SDL_PAD_COUNT = 8;
+
+// How the window shows full screen: SDL's desktop full screen, which the window manager
+// knows as such, or the window itself without its border over the display.
+enum class SdlFullscreen { off, desktop, cover };
+
+struct SdlPad {
+    SDL_GameController* controller = nullptr;  // null: a free place
+    SDL_JoystickID id = -1;
+    int32_t stick = 0;  // the left stick's held direction (window_pad_stick)
+};
 
 struct SdlBackend {
     WindowCallback callback = nullptr;
@@ -27,13 +41,14 @@ struct SdlBackend {
     SDL_Surface* surface = nullptr;   // the window surface; fetched again after a size change
     bool surface_stale = false;       // a size change came: the surface goes at the next fetch
     bool whole_update = true;         // the black around the picture is due on screen too
-    bool fullscreen = false;
-    SDL_Rect windowed = {};           // the window's place and size before full screen
+    SdlFullscreen fullscreen = SdlFullscreen::off;
+    SDL_Rect windowed = {};           // the window's place and size before a cover
     SDL_Keycode fullscreen_key = 0;   // the full-screen key held down, whose release is ours too
     bool no_display = false;          // video could not start, or only where nothing is seen
     WindowMessage queue[SDL_QUEUE_SIZE] = {};
     int queue_first = 0;
     int queue_count = 0;
+    SdlPad pads[SDL_PAD_COUNT] = {};
 };
 
 SdlBackend sdl;
@@ -57,29 +72,48 @@ SdlInputState sdl_input_state()
     return state;
 }
 
-// Full screen is the window without its border over the whole display, where the screen
-// shows at the largest whole scale that fits; it asks nothing of a window manager, and
-// one that knows full screen takes such a window for one. Leaving gives the window its
-// border, place and size again.
+// The window without its border over the whole display: full screen that asks nothing
+// of a window manager.
+void sdl_cover_display()
+{
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl.window), &display) != 0) {
+        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
+    SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
+    SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+    SDL_SetWindowPosition(sdl.window, display.x, display.y);
+    SDL_SetWindowSize(sdl.window, display.w, display.h);
+    sdl.fullscreen = SdlFullscreen::cover;
+}
+
+// Full screen is SDL's desktop full screen, so that the window manager, Wayland and
+// several monitors know it; where no window manager would answer SDL's request, the
+// window covers the display itself. Either way the screen shows at the largest whole
+// scale that fits, centred on black. Leaving gives the window its border, place and
+// size again.
 void sdl_toggle_fullscreen()
 {
-    if (!sdl.fullscreen) {
-        SDL_Rect display{};
-        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl.window), &display) != 0) {
-            std::fprintf(stderr, "video: %s\n", SDL_GetError());
-            return;
-        }
-        SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
-        SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
-        SDL_SetWindowBordered(sdl.window, SDL_FALSE);
-        SDL_SetWindowPosition(sdl.window, display.x, display.y);
-        SDL_SetWindowSize(sdl.window, display.w, display.h);
-    } else {
+    switch (sdl.fullscreen) {
+    case SdlFullscreen::off:
+        if (window_sdl_wm_fullscreen() && SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+            sdl.fullscreen = SdlFullscreen::desktop;
+        else
+            sdl_cover_display();
+        break;
+    case SdlFullscreen::desktop:
+        SDL_SetWindowFullscreen(sdl.window, 0);
+        sdl.fullscreen = SdlFullscreen::off;
+        break;
+    case SdlFullscreen::cover:
         SDL_SetWindowBordered(sdl.window, SDL_TRUE);
         SDL_SetWindowSize(sdl.window, sdl.windowed.w, sdl.windowed.h);
         SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
+        sdl.fullscreen = SdlFullscreen::off;
+        break;
     }
-    sdl.fullscreen = !sdl.fullscreen;
     sdl.surface_stale = true;
 }
 
@@ -103,6 +137,60 @@ bool sdl_fullscreen_key(const SDL_Event& event)
     return true;
 }
 
+SdlPad* sdl_pad(SDL_JoystickID id)
+{
+    for (SdlPad& pad : sdl.pads)
+        if (pad.controller && pad.id == id)
+            return &pad;
+    return nullptr;
+}
+
+SdlPad* sdl_pad_free()
+{
+    for (SdlPad& pad : sdl.pads)
+        if (!pad.controller)
+            return &pad;
+    return nullptr;
+}
+
+// A controller plugged in (or there at start) is opened, and closed once unplugged;
+// SDL releases its held buttons and centres its stick before it goes. An open
+// controller's buttons and stick give their messages. True for the events taken here.
+bool sdl_pad_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        // Opening one already open only counts it again.
+        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            SdlPad* place = sdl_pad(id) ? nullptr : sdl_pad_free();
+            if (place)
+                *place = {controller, id, 0};
+            else
+                SDL_GameControllerClose(controller);
+        }
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SdlPad* pad = sdl_pad(event.cdevice.which)) {
+            SDL_GameControllerClose(pad->controller);
+            *pad = {};
+        }
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: {
+        SdlPad* pad = sdl_pad(event.type == SDL_CONTROLLERAXISMOTION ? event.caxis.which : event.cbutton.which);
+        WindowMessage messages[2];
+        const int32_t count = pad && sdl.window ? window_sdl_translate_pad(event, sdl.window, &pad->stick, messages) : 0;
+        for (int32_t i = 0; i < count; ++i)
+            sdl_queue_push(messages[i]);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // Moves SDL events into the queue until one message waits or SDL has none left.
 void sdl_poll()
 {
@@ -112,7 +200,7 @@ void sdl_poll()
             sdl.surface_stale = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             sdl.whole_update = true;
-        if (sdl_fullscreen_key(event))
+        if (sdl_fullscreen_key(event) || sdl_pad_event(event))
             continue;
         WindowMessage message;
         if (window_sdl_translate(event, sdl_input_state(), &message))
@@ -143,7 +231,11 @@ void sdl_register_class(const char* class_name, uint32_t, WindowCallback callbac
                              "without one\n", SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         sdl.no_display = true;
+        return;
     }
+    // Without game controllers the presentation goes on with the keys and the mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "gamepad: %s\n", SDL_GetError());
 }
 
 void sdl_set_icon()
@@ -177,6 +269,23 @@ void* sdl_create_window(const char*, const char* title, uint32_t, int32_t x, int
     sdl.callback(sdl.window, WM_CREATE, 0, 0);
     sdl.callback(sdl.window, WM_SIZE, 0, window_pack_position(client_width, client_height));
     return sdl.window;
+}
+
+void sdl_enter_fullscreen(void* window)
+{
+    if (window && window == sdl.window && sdl.fullscreen == SdlFullscreen::off)
+        sdl_toggle_fullscreen();
+}
+
+// The usable part of the first display, where the window opens at the desktop's origin.
+bool sdl_display_area(int32_t* width, int32_t* height)
+{
+    SDL_Rect area{};
+    if (sdl.no_display || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
+        return false;
+    *width = area.w;
+    *height = area.h;
+    return true;
 }
 
 void sdl_show_window(void* window, int32_t)
@@ -235,7 +344,7 @@ void sdl_destroy_window(void* window)
 {
     SDL_Window* gone = sdl.window;
     sdl.window = nullptr;
-    sdl.fullscreen = false;
+    sdl.fullscreen = SdlFullscreen::off;
     sdl.callback(window, WM_DESTROY, 0, 0);
     SDL_DestroyWindow(gone);
     sdl.surface = nullptr;
@@ -384,6 +493,8 @@ constexpr WindowOps window_platform_ops = {
     .register_class = sdl_register_class,
     .create_window = sdl_create_window,
     .show_window = sdl_show_window,
+    .enter_fullscreen = sdl_enter_fullscreen,
+    .display_area = sdl_display_area,
     .get_dc = sdl_get_dc,
     .peek_message = sdl_peek_message,
     .get_message = sdl_get_message,

@@ -299,3 +299,38 @@ bool window_sdl_fullscreen_key(const SDL_KeyboardEvent& key)
     const SDL_Keycode code = key.keysym.sym;
     return code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
+
+// The controller buttons that do something, by SDL's names of the standard layout.
+static bool window_sdl_pad_button(uint8_t button, PadButton* out)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: *out = PAD_A; return true;
+    case SDL_CONTROLLER_BUTTON_B: *out = PAD_B; return true;
+    case SDL_CONTROLLER_BUTTON_START: *out = PAD_START; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: *out = PAD_LEFT_SHOULDER; return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: *out = PAD_RIGHT_SHOULDER; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: *out = PAD_UP; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: *out = PAD_DOWN; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: *out = PAD_LEFT; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: *out = PAD_RIGHT; return true;
+    default: return false;
+    }
+}
+
+int32_t window_sdl_translate_pad(const SDL_Event& event, void* window, int32_t* stick, WindowMessage out[2])
+{
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
+        PadButton button;
+        if (!window_sdl_pad_button(event.cbutton.button, &button))
+            return 0;
+        out[0] = window_pad_button(window, button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        return 1;
+    }
+    if (event.type != SDL_CONTROLLERAXISMOTION || event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+        return 0;
+    // SDL's axis runs from -32768 (up) to 32767 (down).
+    const int32_t now = window_pad_stick(float(event.caxis.value) / 32767.0f, *stick);
+    const int32_t count = window_pad_stick_messages(window, *stick, now, out);
+    *stick = now;
+    return count;
+}

@@ -1,11 +1,13 @@
 // The SDL back end's input translation: each SDL event becomes the window message the
 // Windows platform would have sent for the same input (virtual-key codes, key-state
-// words, client and desktop positions, wheel turns of 120 a notch). Pure functions of
-// the event and the state given, so tests feed them synthesized events.
+// words, client and desktop positions, wheel turns of 120 a notch), and a game
+// controller's buttons and stick the keys they stand for. Pure functions of the event
+// and the state given, so tests feed them synthesized events.
 #pragma once
 #include <SDL.h>
 
 #include "device/window.h"
+#include "device/window_pad.h"
 #include "device/window_scale.h"
 
 // What the translation needs beyond the event itself.
@@ -37,3 +39,9 @@ bool window_sdl_translate(const SDL_Event& event, const SdlInputState& state, Wi
 // True for the keys the back end keeps for itself, F11 and Alt+Enter, pressed or
 // released: they toggle full screen and reach the window procedure as nothing.
 bool window_sdl_fullscreen_key(const SDL_KeyboardEvent& key);
+
+// The messages a game controller's event gives for `window` into out, 0 to 2 of them:
+// its buttons as window_pad_button says, its left stick's vertical axis as
+// window_pad_stick_messages, `stick` holding that pad's direction from one event to the
+// next. 0 for every other event.
+int32_t window_sdl_translate_pad(const SDL_Event& event, void* window, int32_t* stick, WindowMessage out[2]);

@@ -2,16 +2,19 @@
 // events (emscripten/html5.h) become the messages the Windows platform would have sent,
 // in a queue that stands for the thread's message queue; a small piece of JavaScript
 // puts the screen onto the canvas, which the page shows at the largest whole scale that
-// fits the tab (CSS pixelated, never blurred). The page's frame callback paces the main
+// fits the tab (CSS pixelated, never blurred). Gamepads (the Gamepad API) are read at
+// every pump and give the keys they stand for. The page's frame callback paces the main
 // loop (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/message_box.h"
 #include "device/window_ops.h"
+#include "device/window_pad.h"
 #include "device/window_scale.h"
 
 namespace {
@@ -28,6 +31,26 @@ constexpr int WEB_QUEUE_SIZE = 256;
 constexpr double WEB_NOTCH_PIXELS = 100;
 constexpr double WEB_NOTCH_LINES = 3;
 constexpr double WEB_NOTCH_PAGES = 1;
+// Gamepads read, by the browser's index; one at a later index is not heard.
+constexpr int WEB_PAD_COUNT = 4;
+
+// Where the browser's standard layout ("Standard Gamepad" of the Gamepad API) puts each
+// pad button, and its left stick's vertical axis.
+struct WebPadButton {
+    PadButton button;
+    int index;
+};
+constexpr WebPadButton WEB_PAD_BUTTONS[] = {
+    {PAD_A, 0},  {PAD_B, 1},   {PAD_LEFT_SHOULDER, 4}, {PAD_RIGHT_SHOULDER, 5}, {PAD_START, 9},
+    {PAD_UP, 12}, {PAD_DOWN, 13}, {PAD_LEFT, 14},      {PAD_RIGHT, 15},
+};
+constexpr int WEB_PAD_STICK_AXIS = 1;
+
+// What a gamepad held at the last reading.
+struct WebPad {
+    bool pressed[PAD_BUTTON_COUNT];
+    int32_t stick;  // window_pad_stick's direction
+};
 
 struct WebWindow {
     WindowCallback callback = nullptr;
@@ -38,6 +61,7 @@ struct WebWindow {
     WindowMessage queue[WEB_QUEUE_SIZE] = {};
     int queue_first = 0;
     int queue_count = 0;
+    WebPad pads[WEB_PAD_COUNT] = {};
 };
 
 WebWindow web;
@@ -286,7 +310,47 @@ void* web_create_window(const char*, const char* title, uint32_t, int32_t, int32
     return web_handle();
 }
 
-int32_t web_peek_message() { return web.queue_count > 0; }
+// One pad's reading: each button and the stick that changed since the last gives its
+// message. A pad that is gone, or not in the standard layout, reads as let go.
+void web_read_pad(WebPad& pad, const EmscriptenGamepadEvent* state)
+{
+    for (const WebPadButton& place : WEB_PAD_BUTTONS) {
+        const bool pressed = state && place.index < state->numButtons && state->digitalButton[place.index];
+        if (pressed != pad.pressed[place.button]) {
+            pad.pressed[place.button] = pressed;
+            web_queue_push(window_pad_button(web_handle(), place.button, pressed));
+        }
+    }
+    const double axis = state && WEB_PAD_STICK_AXIS < state->numAxes ? state->axis[WEB_PAD_STICK_AXIS] : 0;
+    const int32_t stick = window_pad_stick(float(axis), pad.stick);
+    WindowMessage messages[2];
+    const int32_t count = window_pad_stick_messages(web_handle(), pad.stick, stick, messages);
+    for (int32_t i = 0; i < count; ++i)
+        web_queue_push(messages[i]);
+    pad.stick = stick;
+}
+
+// The Gamepad API has no events for buttons and axes, only their state when asked: it
+// is asked at every pump, once the waiting messages are taken.
+void web_read_pads()
+{
+    if (!web.exists || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+        return;
+    const int count = emscripten_get_num_gamepads();
+    for (int index = 0; index < WEB_PAD_COUNT; ++index) {
+        EmscriptenGamepadEvent state;
+        const bool read = index < count && emscripten_get_gamepad_status(index, &state) == EMSCRIPTEN_RESULT_SUCCESS &&
+                          state.connected && std::strcmp(state.mapping, "standard") == 0;
+        web_read_pad(web.pads[index], read ? &state : nullptr);
+    }
+}
+
+int32_t web_peek_message()
+{
+    if (web.queue_count == 0)
+        web_read_pads();
+    return web.queue_count > 0;
+}
 
 // The page's thread cannot wait for an input: with none queued, the message taken is an
 // empty one for no window, which no callback receives.

@@ -140,6 +140,30 @@ static void* win32_create_window(const char* class_name, const char* title, uint
                            nullptr, nullptr, static_cast<HINSTANCE>(instance), nullptr);
 }
 
+// The window is not shown yet: the style and placement to come back to are those of the
+// shown window it is about to be.
+static void win32_enter_fullscreen(void* window)
+{
+    if (win32_fullscreen.active)
+        return;
+    win32_toggle_fullscreen(static_cast<HWND>(window));
+    win32_fullscreen.style |= WS_VISIBLE;
+    win32_fullscreen.placement.showCmd = SW_SHOWNORMAL;
+}
+
+// The work area (the desktop less the task bar) of the monitor at the desktop's origin,
+// where the window opens.
+static bool win32_display_area(int32_t* width, int32_t* height)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return false;
+    *width = monitor.rcWork.right - monitor.rcWork.left;
+    *height = monitor.rcWork.bottom - monitor.rcWork.top;
+    return *width > 0 && *height > 0;
+}
+
 static void win32_show_window(void* window, int32_t show_command)
 {
     ShowWindow(static_cast<HWND>(window), show_command);
@@ -283,6 +307,8 @@ constexpr WindowOps window_platform_ops = {
     .register_class = win32_register_class,
     .create_window = win32_create_window,
     .show_window = win32_show_window,
+    .enter_fullscreen = win32_enter_fullscreen,
+    .display_area = win32_display_area,
     .update_window = win32_update_window,
     .get_dc = win32_get_dc,
     .peek_message = win32_peek_message,

@@ -19,6 +19,7 @@
 #include "device/clock.h"
 #include "device/window.h"
 #include "device/window_fake.h"
+#include "device/window_pad.h"
 #include "support/jpeg_encode.h"
 #include "support/temp_dir.h"
 
@@ -397,6 +398,68 @@ TEST_F(PagesTest, DigitKeysOpenTheMenuRowsFromTheCover)
         pass({key_down(virtual_key(beside))});
         EXPECT_EQ(shown_page(), PAGE_DEFAULT) << "key " << beside;
     }
+}
+
+// Right and Left step through the pages in menu order (the cover's rows from the top:
+// introduction, pages 0, 1, 2, about) with the cover before the first row and after
+// the last, from the cover and from a page the mouse opened alike; with Shift or Ctrl
+// they do nothing.
+TEST_F(PagesTest, RightAndLeftStepThroughThePagesInMenuOrder)
+{
+    start();
+    const auto step = [&](uint32_t vk) {
+        pass({key_down(vk)});
+        pass({key_up(vk)});
+        EXPECT_EQ(g_show.scroll, 0);
+        return shown_page();
+    };
+    std::vector<int32_t> rightwards, leftwards;
+    for (int i = 0; i < 6; ++i)
+        rightwards.push_back(step(VK_RIGHT));
+    EXPECT_EQ(rightwards, (std::vector<int32_t>{3, 0, 1, 2, 4, PAGE_DEFAULT}));
+    for (int i = 0; i < 6; ++i)
+        leftwards.push_back(step(VK_LEFT));
+    EXPECT_EQ(leftwards, (std::vector<int32_t>{4, 2, 1, 0, 3, PAGE_DEFAULT}));
+
+    click(row_y(2));
+    ASSERT_EQ(shown_page(), 1);
+    EXPECT_EQ(step(VK_RIGHT), 2);
+    pass({key_down(VK_ESCAPE)});
+    EXPECT_EQ(step(VK_LEFT), 4) << "from the cover again after Escape";
+    for (uint32_t modifier : {VK_SHIFT, VK_CONTROL}) {
+        SCOPED_TRACE(modifier);
+        pass({key_down(modifier), key_down(VK_RIGHT), key_up(VK_RIGHT), key_down(VK_LEFT), key_up(VK_LEFT),
+              key_up(modifier)});
+        EXPECT_EQ(shown_page(), 4);
+    }
+}
+
+// A gamepad's buttons as the presentation meets them: A opens the first row from the
+// cover and nothing on a page, the shoulders step through the pages, B goes back to the
+// cover and never quits, Start goes back and on the cover ends the run.
+TEST_F(PagesTest, GamepadButtonsOpenStepGoBackAndQuit)
+{
+    start();
+    const auto press = [&](PadButton button) {
+        return pass({window_pad_button(&fake_window_handle, button, true),
+                     window_pad_button(&fake_window_handle, button, false)});
+    };
+    EXPECT_EQ(press(PAD_A), 1);
+    EXPECT_EQ(shown_page(), 3);
+    press(PAD_A);
+    EXPECT_EQ(shown_page(), 3) << "A on a page";
+    press(PAD_RIGHT_SHOULDER);
+    EXPECT_EQ(shown_page(), 0);
+    press(PAD_LEFT_SHOULDER);
+    EXPECT_EQ(shown_page(), 3);
+    EXPECT_EQ(press(PAD_B), 1);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
+    EXPECT_EQ(press(PAD_B), 1) << "B on the cover goes on";
+    press(PAD_LEFT_SHOULDER);
+    EXPECT_EQ(shown_page(), 4);
+    EXPECT_EQ(press(PAD_START), 1);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
+    EXPECT_EQ(press(PAD_START), 0) << "Start on the cover ends the run";
 }
 
 TEST_F(PagesTest, EscapeReturnsToTheCoverAndQuitsThere)

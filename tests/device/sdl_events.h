@@ -75,6 +75,27 @@ inline SDL_Event window_event(uint8_t which, int32_t data1 = 0, int32_t data2 = 
     return event;
 }
 
+inline SDL_Event pad_button_event(uint32_t type, uint8_t button, SDL_JoystickID pad = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.cbutton.type = type;
+    event.cbutton.which = pad;
+    event.cbutton.button = button;
+    event.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+inline SDL_Event pad_axis_event(uint8_t axis, int16_t value, SDL_JoystickID pad = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = pad;
+    event.caxis.axis = axis;
+    event.caxis.value = value;
+    return event;
+}
+
 // The event as SDL addresses it to the window `window_id`.
 inline SDL_Event sdl_in_window(SDL_Event event, uint32_t window_id)
 {

@@ -38,6 +38,21 @@ void fake_show_window(void*, int32_t show_command)
     g_fake.show_command = show_command;
 }
 
+void fake_enter_fullscreen(void*)
+{
+    ++g_fake.fullscreens;
+    g_fake.shown_before_fullscreen = g_fake.shown;
+}
+
+bool fake_display_area(int32_t* width, int32_t* height)
+{
+    if (g_fake.display_width <= 0)
+        return false;
+    *width = g_fake.display_width;
+    *height = g_fake.display_height;
+    return true;
+}
+
 void fake_update_window(void* window) { g_fake.callback(window, WM_PAINT, 0, 0); }
 
 void* fake_get_dc(void* window) { return window ? &g_fake : nullptr; }
@@ -117,6 +132,8 @@ constexpr WindowOps fake_window_ops = {
     .register_class = fake_register_class,
     .create_window = fake_create_window,
     .show_window = fake_show_window,
+    .enter_fullscreen = fake_enter_fullscreen,
+    .display_area = fake_display_area,
     .update_window = fake_update_window,
     .get_dc = fake_get_dc,
     .peek_message = fake_peek_message,

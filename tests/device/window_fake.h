@@ -28,6 +28,8 @@ struct FakeWindow {
     int32_t x = -1, y = -1, client_width = 0, client_height = 0;
     int shown = 0;
     int32_t show_command = -1;
+    int fullscreens = 0;                 // enter_fullscreen calls
+    int shown_before_fullscreen = -1;    // shown as the last of them came
     int begin_paints = 0;
     int end_paints = 0;
     std::vector<FakePresent> presents;
@@ -43,6 +45,8 @@ struct FakeWindow {
     int32_t window_top = 0;
     intptr_t default_result = 0;
     int32_t refresh_rate = 0;  // 0: the platform does not tell
+    int32_t display_width = 0;  // the area a window may take; 0: the platform does not tell
+    int32_t display_height = 0;
     // The window's own pixels offered for the frames, screen-sized; null: none offered.
     // Nothing is offered once the window is destroyed.
     uint32_t* surface = nullptr;

@@ -248,7 +248,85 @@ protected:
             window_proc(&fake_window_handle, message.message, message.w, message.l);
         return slot();
     }
+    // A game controller's event, with the pad's stick direction kept in `stick`.
+    std::string feed_pad(const SDL_Event& event)
+    {
+        consume();
+        WindowMessage messages[2];
+        const int32_t count = window_sdl_translate_pad(event, &fake_window_handle, &stick, messages);
+        for (int32_t i = 0; i < count; ++i)
+            window_proc(messages[i].window, messages[i].message, messages[i].w, messages[i].l);
+        return slot();
+    }
+    int32_t stick = 0;
 };
+
+struct PadCase {
+    uint8_t button;
+    const char* pressed;  // the slot after the press
+    const char* released;  // after the release
+};
+
+// A opens the cover's first row (its key 1), B is the right button, Start is Escape, the
+// shoulders are Left and Right, the d-pad the arrow keys; the other buttons do nothing.
+TEST_F(SdlToEvent, ControllerButtonsAreTheKeysTheyStandFor)
+{
+    const PadCase cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "10 0,0 b0 k49 e1023", "11 0,0 b0 k49 e1023"},
+        {SDL_CONTROLLER_BUTTON_B, "8 0,0 b4 k0 e1023", "9 0,0 b4 k0 e1023"},
+        {SDL_CONTROLLER_BUTTON_START, "10 0,0 b0 k27 e1023", "11 0,0 b0 k27 e1023"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "10 0,0 b0 k266 e1023", "11 0,0 b0 k266 e1023"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "10 0,0 b0 k267 e1023", "11 0,0 b0 k267 e1023"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "10 0,0 b0 k264 e1023", "11 0,0 b0 k264 e1023"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "10 0,0 b0 k265 e1023", "11 0,0 b0 k265 e1023"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "10 0,0 b0 k266 e1023", "11 0,0 b0 k266 e1023"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "10 0,0 b0 k267 e1023", "11 0,0 b0 k267 e1023"},
+        {SDL_CONTROLLER_BUTTON_X, "none", "none"},
+        {SDL_CONTROLLER_BUTTON_Y, "none", "none"},
+        {SDL_CONTROLLER_BUTTON_BACK, "none", "none"},
+        {SDL_CONTROLLER_BUTTON_GUIDE, "none", "none"},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "none", "none"},
+    };
+    for (const PadCase& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(SDL_GameControllerButton(c.button)));
+        EXPECT_EQ(feed_pad(pad_button_event(SDL_CONTROLLERBUTTONDOWN, c.button)), c.pressed);
+        EXPECT_EQ(feed_pad(pad_button_event(SDL_CONTROLLERBUTTONUP, c.button)), c.released);
+    }
+}
+
+struct StickStep {
+    uint8_t axis;
+    int16_t value;
+    const char* slot;
+};
+
+// The left stick's vertical axis holds Down past half its throw and lets go within a
+// third of it; a flick from one side to the other releases, then presses. The other
+// axes do nothing.
+TEST_F(SdlToEvent, TheLeftStickHoldsUpOrDownPastItsDeadZone)
+{
+    const StickStep steps[] = {
+        {SDL_CONTROLLER_AXIS_LEFTY, 0, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 16000, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 16500, "10 0,0 b0 k265 e1023"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 32767, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 10000, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 9500, "11 0,0 b0 k265 e1023"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 16000, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "10 0,0 b0 k264 e1023"},
+        {SDL_CONTROLLER_AXIS_LEFTY, -10000, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 20000, "11 0,0 b0 k264 e1023; 10 0,0 b0 k265 e1023"},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, "none"},
+        {SDL_CONTROLLER_AXIS_RIGHTY, -32768, "none"},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "none"},
+        {SDL_CONTROLLER_AXIS_LEFTY, 0, "11 0,0 b0 k265 e1023"},
+    };
+    int step = 0;
+    for (const StickStep& s : steps)
+        EXPECT_EQ(feed_pad(pad_axis_event(s.axis, s.value)), s.slot) << "step " << step++;
+    SDL_Event key = key_event(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+    EXPECT_EQ(feed_pad(key), "none") << "a key is no controller's";
+}
 
 TEST_F(SdlToEvent, KeysButtonsMovesAndWheel)
 {

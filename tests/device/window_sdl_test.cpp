@@ -128,9 +128,12 @@ TEST_F(SdlBackend, AtScaleOneFramesAreDrawnIntoTheWindowSurface)
     EXPECT_EQ(surface_rgb(surface, 2, 1), pattern(2, 1));
 }
 
+// SDL's headless display is 1024 x 768, where a screen of 480 x 300 fits at scale 2.
+constexpr const char* SCALE_2_CONFIG = "width 480\nscale 2\n@";
+
 TEST_F(SdlBackend, EnlargedFramesAreDrawnIntoTheDevicesOwnScreen)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     fill_pattern(device);
     device_present(&device);
     device_present(&device);
@@ -228,34 +231,34 @@ TEST_F(SdlBackend, CloseRequestEndsThePump)
 
 TEST_F(SdlBackend, AtScaleTwoTheWindowIsTwiceAsLargeAndEachPixelABlock)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(width, 960);
     EXPECT_EQ(height, 600);
-    EXPECT_EQ(device.screen_width, 640);
+    EXPECT_EQ(device.screen_width, 480);
     EXPECT_EQ(device.screen_height, 300);
     fill_pattern(device);
     device_present(&device);
-    EXPECT_TRUE(shows_picture(window, device, {0, 0, 1280, 600, 2}));
+    EXPECT_TRUE(shows_picture(window, device, {0, 0, 960, 600, 2}));
 }
 
 // Pointer positions reach the window procedure as screen pixels: buttons and moves
 // from the event, the wheel from its desktop position.
 TEST_F(SdlBackend, AtScaleTwoPointerPositionsAreMappedBack)
 {
-    start("Wellnote #1 (2006)", "scale 2\n@");
+    start("Wellnote #1 (2006)", SCALE_2_CONFIG);
     device_pump();
     device.event_count = 0;
     const uint32_t id = SDL_GetWindowID(window);
-    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1279, 41), id);
+    SDL_Event press = sdl_in_window(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 959, 41), id);
     SDL_Event wheel = sdl_in_window(wheel_event(1, 21, 599), id);
     SDL_PushEvent(&press);
     SDL_PushEvent(&wheel);
     device_pump();
     ASSERT_EQ(device.event_count, 2);
     EXPECT_EQ(device.event[0].type, EVENT_BUTTON_DOWN);
-    EXPECT_EQ(device.event[0].x, 639);
+    EXPECT_EQ(device.event[0].x, 479);
     EXPECT_EQ(device.event[0].y, 20);
     EXPECT_EQ(device.event[1].buttons, BUTTON_SCROLL_UP);
     EXPECT_EQ(device.event[1].x, 10);
@@ -309,6 +312,118 @@ TEST_F(SdlBackend, FullScreenKeysToggleTheWindowOverTheDisplay)
     EXPECT_EQ(width, 640) << "Enter alone is a key of the presentation";
     ASSERT_EQ(device.event_count, 3) << "press, repeat, release";
     EXPECT_EQ(device.event[0].key, 10);
+}
+
+// The headless display of 1024 x 768 holds the 640 x 300 screen at scale 1 only: scale
+// 3 gives the window of scale 1, and the log says so.
+TEST_F(SdlBackend, AScaleTooLargeForTheDisplayIsLoweredAndSaid)
+{
+    start("Wellnote #1 (2006)", "scale 3\n@");
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 300);
+    const std::string log = read_file("log.txt");
+    EXPECT_NE(log.find(": MAIN: scale 3 does not fit the display, scale 1 taken\n"), std::string::npos) << log;
+}
+
+// "fullscreen 1": the window shows over the display from the start, the screen centred
+// at the largest scale, and F11 gives the window of the screen's size.
+TEST_F(SdlBackend, TheFullscreenPropertyStartsOverTheDisplay)
+{
+    start("Wellnote #1 (2006)", "fullscreen 1\n@");
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display), 0) << SDL_GetError();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, display.w);
+    EXPECT_EQ(height, display.h);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    fill_pattern(device);
+    device_present(&device);
+    EXPECT_TRUE(shows_picture(window, device, window_scale_picture(640, 300, display.w, display.h)));
+    SDL_Event down = sdl_in_window(key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), SDL_GetWindowID(window));
+    SDL_PushEvent(&down);
+    device_pump();
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 300);
+}
+
+// The queued events as "type key buttons x,y" and "; " between them, and the queue
+// emptied as the main loop does.
+std::string take_events(Device& device)
+{
+    std::string text;
+    for (int32_t i = 0; i < device.event_count; ++i) {
+        const Event& e = device.event[i];
+        text += (i ? "; " : "") + std::to_string(e.type) + " k" + std::to_string(e.key) + " b" +
+                std::to_string(e.buttons) + " " + std::to_string(e.x) + "," + std::to_string(e.y);
+    }
+    device.event_count = 0;
+    return text.empty() ? "none" : text;
+}
+
+// A game controller plugged in while the program runs (SDL's virtual one) is found, and
+// its buttons and stick held as a hand holds them give the engine's key and button
+// events once a press and once a release; unplugged with a button held, it gives that
+// button's release, and one plugged in again is found as well. SDL's headless driver
+// gives no window the focus, and SDL keeps a controller's input from a program without
+// it unless told otherwise.
+TEST_F(SdlBackend, AControllerPluggedInWhileRunningGivesTheEnginesEvents)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    start();
+    device_pump();
+    take_events(device);
+    for (int plugged = 0; plugged < 2; ++plugged) {
+        SCOPED_TRACE(plugged ? "plugged in again" : "plugged in");
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* pad = SDL_JoystickOpen(index);  // the hand that moves its buttons
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        device_pump();
+        EXPECT_EQ(take_events(device), "none") << "plugging in is no input";
+        const auto button = [&](SDL_GameControllerButton which, bool down) {
+            SDL_JoystickSetVirtualButton(pad, which, down ? SDL_PRESSED : SDL_RELEASED);
+            device_pump();
+            return take_events(device);
+        };
+        const auto stick = [&](int16_t value) {
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, value);
+            device_pump();
+            return take_events(device);
+        };
+        const auto held = [&] {
+            SDL_Delay(20);
+            device_pump();
+            device_pump();
+            return take_events(device);
+        };
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true), "10 k267 b0 0,0");
+        EXPECT_EQ(held(), "none");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false), "11 k267 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true), "10 k266 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false), "11 k266 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true), "8 k0 b4 0,0");
+        EXPECT_EQ(held(), "none");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, false), "9 k0 b4 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_START, true), "10 k27 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_START, false), "11 k27 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), "10 k265 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false), "11 k265 b0 0,0");
+        EXPECT_EQ(stick(-30000), "10 k264 b0 0,0");
+        EXPECT_EQ(held(), "none");
+        EXPECT_EQ(stick(-12000), "none") << "still beyond the release's third";
+        EXPECT_EQ(stick(0), "11 k264 b0 0,0");
+        EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true), "10 k49 b0 0,0");
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+        device_pump();
+        EXPECT_EQ(take_events(device), "11 k49 b0 0,0") << "the held button is let go as the pad goes";
+    }
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 // Spots of the picture: clear corners, the canopy's rim, the shaft, the waves.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "device/window_ops.h"
 #include "device_fixture.h"
@@ -41,6 +42,73 @@ TEST_F(WindowView, TheWindowIsTheScreenTimesTheScale)
         EXPECT_EQ(g_fake.client_height, c.client_height);
         EXPECT_EQ(device.screen_width, c.screen_width);
         EXPECT_EQ(device.screen_height, c.screen_height);
+        device_stop(&device);
+        device = Device{};
+    }
+}
+
+struct DisplayCase {
+    const char* config;
+    int32_t display_width, display_height;  // the fake's; 0: not told
+    int32_t client_width, client_height;    // asked of the platform
+    const char* said;                       // the log's line, or null for none
+};
+
+// The scale is lowered to the largest that fits the display the platform tells, and
+// only then does the log say so; scale 1 stays, even on a display smaller than it.
+TEST_F(WindowView, AScaleTooLargeForTheDisplayIsLoweredAndSaid)
+{
+    const DisplayCase cases[] = {
+        {"scale 3\n@", 1920, 1080, 1920, 900, nullptr},
+        {"scale 3\n@", 1919, 1080, 1280, 600, "MAIN: scale 3 does not fit the display, scale 2 taken"},
+        {"scale 3\n@", 1920, 899, 1280, 600, "MAIN: scale 3 does not fit the display, scale 2 taken"},
+        {"scale 2\n@", 1280, 599, 640, 300, "MAIN: scale 2 does not fit the display, scale 1 taken"},
+        {"scale 8\n@", 2560, 1600, 2560, 1200, "MAIN: scale 8 does not fit the display, scale 4 taken"},
+        {"width 400\nheight 200\nscale 3\n@", 1000, 700, 800, 400, "MAIN: scale 3 does not fit the display, scale 2 taken"},
+        {"scale 3\n@", 0, 0, 1920, 900, nullptr},
+        {"", 320, 200, 640, 300, nullptr},
+        {"scale 9\n@", 320, 200, 640, 300, nullptr},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(std::string(c.config) + " on " + std::to_string(c.display_width) + " x " +
+                     std::to_string(c.display_height));
+        fake_window_reset();
+        std::remove("prop_config");
+        std::remove("log.txt");
+        g_fake.display_width = c.display_width;
+        g_fake.display_height = c.display_height;
+        start(c.config);
+        EXPECT_EQ(g_fake.client_width, c.client_width);
+        EXPECT_EQ(g_fake.client_height, c.client_height);
+        EXPECT_EQ(device.screen_width * g_window.scale, c.client_width);
+        const std::string log = read_file("log.txt");
+        if (c.said) {
+            EXPECT_NE(log.find(std::string(": ") + c.said + "\n"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("does not fit"), std::string::npos) << log;
+        }
+        device_stop(&device);
+        device = Device{};
+    }
+}
+
+// "fullscreen 1" puts the window in full screen once, before it is first shown, so that
+// it never shows as a window; any other value, or none, leaves it a window.
+TEST_F(WindowView, TheFullscreenPropertyTurnsTheWindowBeforeItIsShown)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"fullscreen 0\n@", 0}, {"fullscreen 1\n@", 1}, {"fullscreen 2\n@", 0},
+    };
+    for (const auto& [config, fullscreens] : cases) {
+        SCOPED_TRACE(config);
+        fake_window_reset();
+        std::remove("prop_config");
+        start(config);
+        EXPECT_EQ(g_fake.fullscreens, fullscreens);
+        if (fullscreens) {
+            EXPECT_EQ(g_fake.shown_before_fullscreen, 0);
+        }
+        EXPECT_EQ(g_fake.shown, 1);
         device_stop(&device);
         device = Device{};
     }

@@ -1,17 +1,27 @@
 // The enlarged window as a user meets it: wellnote with the built data in a real X
-// server at the scale property's sizes and in full screen. A page over the wrapping
-// background is still at rest, so the window must show exactly what `ombrel shot`
-// composes for it, each pixel repeated scale × scale times and, in full screen, centred
-// on black; clicks land on the screen pixels under the pointer.
+// server at the scale property's sizes, on a display too small for the scale asked, and
+// in full screen, with no window manager and under one (openbox) on a display of the
+// test's own. A page over the wrapping background is still at rest, so the window must
+// show exactly what `ombrel shot` composes for it, each pixel repeated scale × scale
+// times and, in full screen, centred on black; clicks land on the screen pixels under
+// the pointer.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/pages.h"
 #include "harness.h"
@@ -75,6 +85,119 @@ bool display_size(int* width, int* height)
     XCloseDisplay(display);
     return true;
 }
+
+// The screen at the largest whole scale that fits the display, centred on it.
+Placement centred_on(int display_width, int display_height)
+{
+    const int scale = std::min(display_width / SCREEN_WIDTH, display_height / SCREEN_HEIGHT);
+    return {(display_width - SCREEN_WIDTH * scale) / 2, (display_height - SCREEN_HEIGHT * scale) / 2, scale};
+}
+
+// True when the window's _NET_WM_STATE, which the window manager keeps (`xprop -id
+// WINDOW _NET_WM_STATE` shows it), holds _NET_WM_STATE_FULLSCREEN.
+bool managed_fullscreen(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = type == XA_ATOM && std::find(atoms, atoms + count, fullscreen) != atoms + count;
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+// A display of the test's own, of the given size, made the test process's own DISPLAY
+// while it lasts, with openbox managing its windows when asked. Openbox keeps its
+// configuration and cache in a folder of its own and ends with the object, or with the
+// test process however that ends.
+class OwnDisplay {
+public:
+    OwnDisplay(const std::string& screen, bool window_manager) : server_(screen)
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            previous_ = display;
+        if (server_.name().empty())
+            return;
+        setenv("DISPLAY", server_.name().c_str(), 1);
+        if (!window_manager) {
+            ready_ = true;
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-openbox-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        home_ = pattern;
+        manager_ = fork();
+        if (manager_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+            setenv("XDG_CACHE_HOME", home_.c_str(), 1);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, 10s, 50ms);
+    }
+    ~OwnDisplay()
+    {
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+        if (!home_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(home_, ignored);
+        }
+        if (previous_.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", previous_.c_str(), 1);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    // A window manager has announced itself on the display (EWMH).
+    static bool managed()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           data && count == 1;
+        if (data)
+            XFree(data);
+        XCloseDisplay(display);
+        return found;
+    }
+
+    E2eXvfb server_;
+    std::string previous_;
+    std::string home_;  // openbox's configuration and cache
+    pid_t manager_ = -1;
+    bool ready_ = false;
+};
 
 class ScaleE2e : public testing::Test {
 protected:
@@ -142,6 +265,77 @@ protected:
         run_->key_up(keysym);
     }
 
+    // A display of the test's own for the test process, before SetUp reads its size.
+    void use_display(const std::string& screen, bool window_manager)
+    {
+        own_display_ = std::make_unique<OwnDisplay>(screen, window_manager);
+        ASSERT_TRUE(own_display_->ready()) << "no display " << screen << (window_manager ? " under openbox" : "");
+    }
+
+    // The window goes full screen by F11 and back, then by Alt+Enter and back, the
+    // window manager saying so or nothing saying so as `managed` tells; the run goes on
+    // as before.
+    void toggle_twice(bool managed)
+    {
+        const Placement centred = centred_on(display_width_, display_height_);
+        ASSERT_GT(centred.x + centred.y, 0) << "the display leaves no black around the picture";
+        const Picture full = placed(*intro_, centred, display_width_, display_height_);
+
+        press("F11");
+        ASSERT_TRUE(client_size_is(display_width_, display_height_)) << client_width_ << " x " << client_height_;
+        EXPECT_EQ(says_fullscreen(managed), managed) << "the window manager's state while full screen";
+        click(centred.x + 320 * centred.scale, centred.y + INTRO_ROW_Y * centred.scale);
+        EXPECT_TRUE(shows_exactly(full)) << "the introduction in full screen\n" << seen(full);
+
+        press("F11");
+        ASSERT_TRUE(client_size_is(SCREEN_WIDTH, SCREEN_HEIGHT)) << client_width_ << " x " << client_height_;
+        EXPECT_FALSE(says_fullscreen(false)) << "the window manager's state back in the window";
+        EXPECT_TRUE(shows_exactly(*intro_)) << "back in the window\n" << seen(*intro_);
+
+        press("alt+Return");
+        ASSERT_TRUE(client_size_is(display_width_, display_height_)) << client_width_ << " x " << client_height_;
+        EXPECT_EQ(says_fullscreen(managed), managed) << "full screen again by Alt+Enter";
+        EXPECT_TRUE(shows_exactly(full)) << "full screen again by Alt+Enter\n" << seen(full);
+        press("alt+Return");
+        ASSERT_TRUE(client_size_is(SCREEN_WIDTH, SCREEN_HEIGHT)) << client_width_ << " x " << client_height_;
+        EXPECT_FALSE(says_fullscreen(false));
+
+        // The run goes on as before: Escape takes the page back to the cover, a second quits.
+        press("Escape");
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(run_->running()) << run_->describe();
+        press("Escape");
+        EXPECT_EQ(run_->wait_exit(), 0) << run_->describe();
+    }
+
+    // A run started in full screen shows the page opened there centred on black, and F11
+    // gives the window of the screen's size.
+    void from_fullscreen_start(bool managed)
+    {
+        const Placement centred = centred_on(display_width_, display_height_);
+        ASSERT_TRUE(client_size_is(display_width_, display_height_)) << client_width_ << " x " << client_height_;
+        EXPECT_EQ(says_fullscreen(managed), managed) << "the window manager's state from the start";
+        click(centred.x + 320 * centred.scale, centred.y + INTRO_ROW_Y * centred.scale);
+        const Picture full = placed(*intro_, centred, display_width_, display_height_);
+        EXPECT_TRUE(shows_exactly(full)) << "the introduction in full screen\n" << seen(full);
+        press("F11");
+        ASSERT_TRUE(client_size_is(SCREEN_WIDTH, SCREEN_HEIGHT)) << client_width_ << " x " << client_height_;
+        EXPECT_FALSE(says_fullscreen(false));
+        EXPECT_TRUE(shows_exactly(*intro_)) << "in the window\n" << seen(*intro_);
+        ASSERT_TRUE(run_->close_window());
+        EXPECT_EQ(run_->wait_exit(), 0) << run_->describe();
+    }
+
+    // The window manager's full-screen state once it has settled on `expected`, or after
+    // a while without.
+    bool says_fullscreen(bool expected)
+    {
+        e2e_wait([&] { return managed_fullscreen(run_->window()) == expected; }, 3s);
+        return managed_fullscreen(run_->window());
+    }
+
+    // Declared first, so that it goes last: the run ends before its display.
+    std::unique_ptr<OwnDisplay> own_display_;
     int display_width_ = 0, display_height_ = 0;
     int client_width_ = 0, client_height_ = 0;
     std::optional<E2eRun> run_;
@@ -171,37 +365,76 @@ TEST_F(ScaleE2e, AtScalesTwoAndThreeTheWindowIsTheShotEnlarged)
 
 // F11 covers the display with the window, the screen at the largest whole scale that
 // fits and centred on black; a click there opens a page; F11 again gives the window
-// back, and Alt+Enter does the same as F11.
+// back, and Alt+Enter does the same as F11. With no window manager nothing says the
+// window is full screen.
 TEST_F(ScaleE2e, FullScreenCentresTheLargestScaleOnBlackAndF11Returns)
 {
     ASSERT_NO_FATAL_FAILURE(start(""));
-    const int scale = std::min(display_width_ / SCREEN_WIDTH, display_height_ / SCREEN_HEIGHT);
-    const Placement centred{(display_width_ - SCREEN_WIDTH * scale) / 2, (display_height_ - SCREEN_HEIGHT * scale) / 2,
-                            scale};
-    ASSERT_GT(centred.x + centred.y, 0) << "the display leaves no black around the picture";
+    ASSERT_NO_FATAL_FAILURE(toggle_twice(false));
+}
 
-    press("F11");
-    ASSERT_TRUE(client_size_is(display_width_, display_height_)) << client_width_ << " x " << client_height_;
-    click(centred.x + 320 * scale, centred.y + INTRO_ROW_Y * scale);
-    const Picture full = placed(*intro_, centred, display_width_, display_height_);
-    EXPECT_TRUE(shows_exactly(full)) << "the introduction in full screen\n" << seen(full);
+// "fullscreen 1" starts in full screen; F11 gives the window.
+TEST_F(ScaleE2e, TheFullscreenPropertyStartsInFullScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start("fullscreen 1\n@\n"));
+    ASSERT_NO_FATAL_FAILURE(from_fullscreen_start(false));
+}
 
-    press("F11");
-    ASSERT_TRUE(client_size_is(SCREEN_WIDTH, SCREEN_HEIGHT)) << client_width_ << " x " << client_height_;
-    EXPECT_TRUE(shows_exactly(*intro_)) << "back in the window\n" << seen(*intro_);
+// The cases on a display of the test's own, of width × height, under openbox or with
+// no window manager.
+template <int width, int height, bool window_manager>
+class OwnDisplayE2e : public ScaleE2e {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            use_display(std::to_string(width) + "x" + std::to_string(height) + "x24", window_manager));
+        ScaleE2e::SetUp();
+    }
+};
 
-    press("alt+Return");
-    ASSERT_TRUE(client_size_is(display_width_, display_height_)) << client_width_ << " x " << client_height_;
-    EXPECT_TRUE(shows_exactly(full)) << "full screen again by Alt+Enter\n" << seen(full);
-    press("alt+Return");
-    ASSERT_TRUE(client_size_is(SCREEN_WIDTH, SCREEN_HEIGHT)) << client_width_ << " x " << client_height_;
+// Under a window manager (openbox) on a display of 1600 x 1000, full screen is the
+// window manager's: it reports the window as full screen (_NET_WM_STATE_FULLSCREEN)
+// while the screen shows at scale 2 centred on black, and no longer once F11 or
+// Alt+Enter has given the window back.
+using ManagedScaleE2e = OwnDisplayE2e<1600, 1000, true>;
 
-    // The run goes on as before: Escape takes the page back to the cover, a second quits.
-    press("Escape");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(run_->running()) << run_->describe();
-    press("Escape");
+TEST_F(ManagedScaleE2e, FullScreenIsTheWindowManagersAndF11Returns)
+{
+    ASSERT_NO_FATAL_FAILURE(start(""));
+    ASSERT_NO_FATAL_FAILURE(toggle_twice(true));
+}
+
+TEST_F(ManagedScaleE2e, TheFullscreenPropertyStartsInTheWindowManagersFullScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start("fullscreen 1\n@\n"));
+    ASSERT_NO_FATAL_FAILURE(from_fullscreen_start(true));
+}
+
+// On a display of 1400 x 700, scale 3 (a window of 1920 x 900) does not fit: the window
+// takes scale 2, the largest that does, and the log says so in one line of its own,
+// which a scale that fits does not give.
+using SmallDisplayE2e = OwnDisplayE2e<1400, 700, false>;
+
+TEST_F(SmallDisplayE2e, AScaleThatDoesNotFitTakesTheLargestThatDoesAndSaysSo)
+{
+    const std::string said = "MAIN: scale 3 does not fit the display, scale 2 taken";
+    ASSERT_NO_FATAL_FAILURE(start("scale 3\n@\n"));
+    ASSERT_TRUE(client_size_is(SCREEN_WIDTH * 2, SCREEN_HEIGHT * 2)) << client_width_ << " x " << client_height_;
+    click(320 * 2, INTRO_ROW_Y * 2);
+    const Picture expected = placed(*intro_, {0, 0, 2}, client_width_, client_height_);
+    EXPECT_TRUE(shows_exactly(expected)) << seen(expected);
+    ASSERT_TRUE(run_->close_window());
     EXPECT_EQ(run_->wait_exit(), 0) << run_->describe();
+    const std::vector<std::string> lowered = run_->log_texts();
+    EXPECT_EQ(std::count(lowered.begin(), lowered.end(), said), 1) << run_->log();
+
+    ASSERT_NO_FATAL_FAILURE(start("scale 2\n@\n"));
+    ASSERT_TRUE(client_size_is(SCREEN_WIDTH * 2, SCREEN_HEIGHT * 2)) << client_width_ << " x " << client_height_;
+    ASSERT_TRUE(run_->close_window());
+    EXPECT_EQ(run_->wait_exit(), 0) << run_->describe();
+    const std::string log = run_->log();
+    EXPECT_EQ(log.find("does not fit"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -17,6 +17,12 @@
   missing    a data package without page 2's picture: that layer is left out, as on the
              desktop, and the run goes on; a site without one of its files says which
   frame      the frame paths' unit tests compiled for the browser pass there
+  gamepad    a scripted gamepad in the standard layout (navigator.getGamepads replaced
+             before the load), each button held as a hand holds it: the right shoulder
+             opens the first row's page, equal to `ombrel shot` of it, the left shoulder
+             steps back to it from the next; B goes back to the cover, the left shoulder
+             there opens the last row's page, A the first row's from the cover; the stick
+             held down scrolls and the page comes to rest; Start leads back and out
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
@@ -48,6 +54,17 @@ COVER_PAGE = 5
 WRAP_PAGE = 2  # the first page over the wrapping background, which stands still
 WINDOW = (1000, 700)  # the browser window: the 640 x 300 screen shows at scale 1
 LARGE_WINDOW = (1400, 900)  # room for the screen at scale 2, not 3
+
+# The standard layout's indices (the Gamepad API's "Standard Gamepad").
+PAD_A, PAD_B, PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_START = 0, 1, 4, 5, 9
+PAD_STICK_Y = 1
+# A gamepad the test holds: the page's navigator.getGamepads answers it alone.
+SCRIPTED_PAD = """(() => {
+  const pad = {id: 'scripted pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+               buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  globalThis.testPad = pad;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => [pad], configurable: true});
+})();"""
 
 failures = 0
 
@@ -180,6 +197,22 @@ class Browser:
     def key(self, key, hold=HOLD):
         ActionChains(self.driver).key_down(key).pause(hold).key_up(key).perform()
 
+    def pad_button(self, index, hold=HOLD):
+        """The scripted gamepad's button pressed, held and let go."""
+        for pressed in (True, False):
+            self.run("testPad.buttons[arguments[0]] = {pressed: arguments[1], touched: arguments[1],"
+                     " value: arguments[1] ? 1 : 0}; testPad.timestamp = performance.now();", index, pressed)
+            if pressed:
+                time.sleep(hold)
+
+    def pad_stick(self, value, hold):
+        """The scripted gamepad's left stick held at value (-1 up, 1 down), then let go."""
+        for position in (value, 0):
+            self.run("testPad.axes[arguments[0]] = arguments[1]; testPad.timestamp = performance.now();",
+                     PAD_STICK_Y, position)
+            if position:
+                time.sleep(hold)
+
 
 def difference(a, b):
     """Pixels that differ between two pictures, or None when their sizes differ."""
@@ -289,11 +322,14 @@ class Case:
         else:
             shutil.rmtree(self.work, ignore_errors=True)
 
-    # The row y in the middle of the menu row that opens `page`, from `ombrel menu`.
-    def menu_y(self, page):
+    # The menu's rows from the top, (top, height, page it opens) each, from `ombrel menu`.
+    def menu_rows(self):
         rows = subprocess.run([str(self.options.ombrel), "menu"], check=True, capture_output=True, text=True).stdout
-        for line in rows.splitlines():
-            top, height, opens = map(int, line.split())
+        return [tuple(map(int, line.split())) for line in rows.splitlines()]
+
+    # The row y in the middle of the menu row that opens `page`.
+    def menu_y(self, page):
+        for top, height, opens in self.menu_rows():
             if opens == page:
                 return top + height // 2
         raise RuntimeError(f"no menu row opens page {page}")
@@ -481,6 +517,39 @@ class Case:
                 "const m = document.getElementById('message'); return m.hidden ? '' : m.textContent;"))
             check(message is not None and name in message, f"a site without {name} says so: {message!r}")
 
+    def case_gamepad(self):
+        browser = self.open(self.options.site, before_load=SCRIPTED_PAD)
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        pages = [page for _, _, page in self.menu_rows()]
+        first, second, last = pages[0], pages[1], pages[-1]
+        # Each press, and the page it shows (compared with its shot) or leaves for another.
+        steps = [(PAD_RIGHT_SHOULDER, first, True, "the right shoulder on the cover opens the first row's page"),
+                 (PAD_RIGHT_SHOULDER, first, False, f"the right shoulder again opens the next page, {second}"),
+                 (PAD_LEFT_SHOULDER, first, True, "the left shoulder steps back"),
+                 (PAD_B, first, False, "B goes back to the cover"),
+                 (PAD_LEFT_SHOULDER, last, True, "the left shoulder on the cover opens the last row's page"),
+                 (PAD_START, last, False, "Start on a page goes back to the cover"),
+                 (PAD_A, first, True, "A on the cover opens the first row's page")]
+        for button, page, shows, text in steps:
+            browser.pad_button(button)
+            if shows:
+                check(self.wait_screen(self.expected(page), 30, f"pad-{button}-{page}"),
+                      f"{text}, equal to ombrel shot --page {page} (differs in {self.last_difference} pixels otherwise)")
+            else:
+                check(wait_for(10, lambda: difference(browser.canvas_shot(), self.expected(page)) != 0), text)
+                time.sleep(0.5)
+        browser.pad_stick(1, 0.4)
+        rest = self.wait_still(20, "stick")
+        check(rest is not None and difference(rest, self.expected(first)) != 0,
+              "the stick held down scrolls and the page comes to rest")
+        browser.pad_button(PAD_START)
+        time.sleep(0.5)
+        browser.pad_button(PAD_START)
+        check(bool(wait_for(20, lambda: browser.run("return document.body.classList.contains('ended');"))),
+              "Start on the cover ends the run")
+        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "the console's log says BYE !")
+
     def case_frame(self):
         browser = self.open(self.options.unit)
         ended = wait_for(240, lambda: next((t for t in browser.read_console() if "unit tests ended" in t), None), 1)
@@ -494,7 +563,7 @@ class Case:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame"])
+    parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame", "gamepad"])
     parser.add_argument("--site", type=pathlib.Path, required=True)
     parser.add_argument("--data", type=pathlib.Path, required=True)
     parser.add_argument("--ombrel", type=pathlib.Path, required=True)
