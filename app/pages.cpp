@@ -4,16 +4,11 @@
 
 #include "app/show.h"
 #include "app/show_fit.h"
+#include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
 
-const char* g_page_folder = "data";
 void (*g_page_load_failed)(const char* path) = nullptr;
-
-void page_path(const char* name, char* out, int32_t size)
-{
-    std::snprintf(out, size_t(size), "%s/%s", g_page_folder, name);
-}
 
 void page_show_loading()
 {
@@ -28,7 +23,7 @@ void page_show_loading()
 Image* page_load(const char* name, int mode)
 {
     char path[4096];
-    page_path(name, path, sizeof path);
+    file_data_path(name, path, sizeof path);
     Image* image = image_load(path, mode);
     if (!image && g_page_load_failed)
         g_page_load_failed(path);

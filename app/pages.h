@@ -72,17 +72,12 @@ constexpr int32_t LOADING_Y = 130;
 constexpr int32_t LOADING_WIDTH = 640;
 constexpr int32_t LOADING_HEIGHT = 40;
 
-// Folder the pictures are read from: "data" for the program; the shot tool points it
-// elsewhere.
-extern const char* g_page_folder;
 // Told the path of each picture page_load could not load, right after its decode
 // failed; page_load_reason then says why. The program and the shot tool name the picture
 // and the reason on standard error; the page is drawn without that layer. Null: silent.
 extern void (*g_page_load_failed)(const char* path);
 
-// Writes folder/name into out (a buffer of `size` bytes), cut short if it does not fit.
-void page_path(const char* name, char* out, int32_t size);
-// The picture folder/name in the image mode (IMAGE_RGB, IMAGE_GREY, IMAGE_SCREEN); null,
+// The picture g_data_folder/name in the image mode (IMAGE_RGB, IMAGE_GREY, IMAGE_SCREEN); null,
 // after telling g_page_load_failed, when it cannot be loaded.
 Image* page_load(const char* name, int mode);
 // Why the last picture page_load could not load was refused, as a short line.

@@ -102,7 +102,7 @@ static void program_settings()
         if (g_flags.settings[index] >= 0)
             prop_set(index, g_flags.settings[index]);
     if (g_flags.data)
-        g_page_folder = g_flags.data;
+        g_data_folder = g_flags.data;
     sound_set_silent(g_flags.nosound);
 }
 
@@ -122,7 +122,7 @@ void start_up()
     g_show.water2 = page_load("water2.jpg", IMAGE_GREY);
     show_fit_water(g_show.water2);
     char path[4096];
-    page_path("font.jpg", path, sizeof path);
+    file_data_path("font.jpg", path, sizeof path);
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
     switch_page(PAGE_DEFAULT);
     motion_step();

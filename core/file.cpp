@@ -1,5 +1,12 @@
 #include "core/file.h"
 
+const char* g_data_folder = "data";
+
+void file_data_path(const char* name, char* out, int size)
+{
+    std::snprintf(out, size_t(size), "%s/%s", g_data_folder, name);
+}
+
 #ifdef _WIN32
 
 #include <errno.h>

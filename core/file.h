@@ -41,6 +41,13 @@ enum FileLock {
 };
 FileLock file_lock(const char* path);
 
+// The folder the presentation's pictures and tracks are read from: "data" in the working
+// folder, or the one --data names; the shot tool and the benchmarks point it elsewhere.
+extern const char* g_data_folder;
+// Writes g_data_folder/name into out (a buffer of `size` bytes), cut short if it does not
+// fit.
+void file_data_path(const char* name, char* out, int size);
+
 // Deletes `path` when it is a regular file (a link is not one); true when it was deleted.
 // Makes only calls that a signal handler may make.
 bool file_remove(const char* path);

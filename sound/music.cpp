@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/pages.h"
 #include "core/file.h"
 #include "core/log.h"
 
@@ -34,7 +33,7 @@ void music_open(const char* path)
 void music_open_track(int32_t track)
 {
     char path[4096];
-    page_path(MUSIC_TRACKS[track], path, sizeof path);
+    file_data_path(MUSIC_TRACKS[track], path, sizeof path);
     music_open(path);
 }
 

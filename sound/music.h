@@ -23,7 +23,7 @@ struct MusicPlayer {
 extern MusicPlayer g_music;
 
 constexpr int MUSIC_TRACK_COUNT = 2;
-// Names inside the data folder (g_page_folder, app/pages.h).
+// Names inside the data folder (g_data_folder, core/file.h).
 constexpr const char* MUSIC_TRACKS[MUSIC_TRACK_COUNT] = {"music1.ogg", "music2.ogg"};
 
 // Tracks with more channels than the stream are refused at opening.

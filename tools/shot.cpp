@@ -15,6 +15,7 @@
 #include "app/pages.h"
 #include "app/show.h"
 #include "app/show_fit.h"
+#include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
 #include "tools/commands.h"
@@ -167,7 +168,7 @@ bool shot_screen(int32_t width, int32_t height)
 
 int shot_run(const ShotOptions& options)
 {
-    g_page_folder = options.data;
+    g_data_folder = options.data;
     g_frame_clock = {shot_ticks};
     if (!shot_screen(options.width, options.height))
         return 1;

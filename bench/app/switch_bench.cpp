@@ -8,6 +8,7 @@
 
 #include "app/pages.h"
 #include "app/show.h"
+#include "core/file.h"
 #include "image/image.h"
 
 namespace {
@@ -23,9 +24,9 @@ struct SwitchScene {
         g_device.screen_width = width;
         g_device.screen_height = height;
         g_device.screen = screen.data();
-        g_page_folder = OMBREL_BENCH_DATA_DIR;
+        g_data_folder = OMBREL_BENCH_DATA_DIR;
         char path[4096];
-        page_path("loading.jpg", path, sizeof path);
+        file_data_path("loading.jpg", path, sizeof path);
         g_show.loading = image_load(path, IMAGE_RGB);
     }
     ~SwitchScene()
@@ -57,8 +58,8 @@ void BM_DecodePagePictures(benchmark::State& state)
     SwitchScene scene(640, 300);
     const PageEntry& entry = PAGE_TABLE[switch_page_of(state.range(0))];
     char background[4096], page[4096];
-    page_path(entry.background, background, sizeof background);
-    page_path(entry.page, page, sizeof page);
+    file_data_path(entry.background, background, sizeof background);
+    file_data_path(entry.page, page, sizeof page);
     for (auto _ : state) {
         Image* back = image_load(background, IMAGE_SCREEN);
         Image* picture = image_load(page, IMAGE_GREY);

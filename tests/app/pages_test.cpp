@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/show.h"
 #include "app/show_events.h"
+#include "core/file.h"
 #include "core/mem.h"
 #include "core/prop.h"
 #include "device/clock.h"
@@ -60,7 +61,7 @@ protected:
         g_show = SHOW_INITIAL;
         g_device = {};
         g_frame_clock = {clock_ticks};
-        g_page_folder = "data";
+        g_data_folder = "data";
         g_fake.ticks = 10000;
     }
     void TearDown() override
