@@ -15,8 +15,9 @@ struct ToolCommand {
 static constexpr ToolCommand tool_commands[] = {
     {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
     {"shot", "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] OUT.ppm", tool_shot},
-    {"menu", "menu", tool_menu},
+    {"menu", "menu [--data DIR]", tool_menu},
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
+    {"new", "new DIR", tool_new},
     {"build", "build [--depfile FILE] SRC OUT", tool_build},
 };
 
