@@ -47,9 +47,9 @@ struct IssueReader {
 [[gnu::format(printf, 2, 3)]] IssueStatus issue_fail(IssueReader& reader, const char* format, ...)
 {
     if (reader.reason && reader.reason_size > 0) {
-        const int used = reader.line > 0 ? std::snprintf(reader.reason, size_t(reader.reason_size), "%s:%d: ",
-                                                         reader.path, reader.line)
-                                         : std::snprintf(reader.reason, size_t(reader.reason_size), "%s: ", reader.path);
+        const size_t size = size_t(reader.reason_size);
+        const int used = reader.line > 0 ? std::snprintf(reader.reason, size, "%s:%d: ", reader.path, reader.line)
+                                         : std::snprintf(reader.reason, size, "%s: ", reader.path);
         if (used >= 0 && used < reader.reason_size) {
             va_list arguments;
             va_start(arguments, format);

@@ -77,7 +77,8 @@ void content_check_background(const ManifestPage& page, const std::vector<Config
     for (const ConfigLine* water : waters)
         recipe = recipe && config_word(*water, 1) != page.background;
     if (!recipe)
-        config_fail(page.line.file, page.line.number, "no background recipe '" + page.background + "' in backgrounds.txt");
+        config_fail(page.line.file, page.line.number,
+                    "no background recipe '" + page.background + "' in backgrounds.txt");
 }
 
 // A source the manifest's line names in a folder of the sources.

@@ -8,8 +8,9 @@
 
 #include <set>
 
-void pictures_build(const std::string& source_dir, const Manifest& manifest, const std::vector<ConfigLine>& layout_lines,
-                    const std::vector<ConfigLine>& scenery_lines, const std::string& out_dir)
+void pictures_build(const std::string& source_dir, const Manifest& manifest,
+                    const std::vector<ConfigLine>& layout_lines, const std::vector<ConfigLine>& scenery_lines,
+                    const std::string& out_dir)
 {
     const PageLayout layout = page_layout(layout_lines);
     const int quality = config_int(config_one(layout_lines, "page", "quality"), 1);

@@ -150,7 +150,8 @@ TEST(IssueParse, ADamagedFileGivesItsLineAndTheFixedTable)
     const DamagedFile cases[] = {
         {"empty", "", "issue.dat:1: the file ends before its 'end' line"},
         {"another file", "\x89PNG\r\n", "issue.dat:1: not a compiled issue manifest"},
-        {"a later version", issue_broken("issue 1", "issue 2"), "issue.dat:1: version '2'; this engine reads version 1"},
+        {"a later version", issue_broken("issue 1", "issue 2"),
+         "issue.dat:1: version '2'; this engine reads version 1"},
         {"cut short", fixed.substr(0, fixed.size() - 2), "issue.dat:17: the line has no end: the file is cut short"},
         {"no end line", fixed.substr(0, fixed.size() - 4), "issue.dat:17: the file ends before its 'end' line"},
         {"a line after the end", fixed + "track x.ogg\n", "issue.dat:18: a line after the end"},
@@ -161,7 +162,8 @@ TEST(IssueParse, ADamagedFileGivesItsLineAndTheFixedTable)
         {"a control byte", issue_broken("(2006)", "\x1b[2J"), "issue.dat:2: the title holds a control byte"},
         {"a zero byte", issue_broken("00.jpg", std::string("00\0jpg", 6)), "issue.dat:3: a zero byte"},
         {"a carriage return", issue_broken("00.jpg 1", "00.jpg 1\r"), "issue.dat:3: the water is 0 or 1"},
-        {"two blanks", issue_broken("page back2.jpg", "page  back2.jpg"), "issue.dat:4: fields are parted by one space"},
+        {"two blanks", issue_broken("page back2.jpg", "page  back2.jpg"),
+         "issue.dat:4: fields are parted by one space"},
         {"a field short", issue_broken("back3.jpg 02.jpg 0", "back3.jpg 02.jpg"),
          "issue.dat:5: a page line is: page BACKGROUND PICTURE WATER"},
         {"a path", issue_broken("intro.jpg", "/etc/passwd"),
@@ -171,7 +173,8 @@ TEST(IssueParse, ADamagedFileGivesItsLineAndTheFixedTable)
         {"eleven pages", issue_broken("page back1.jpg 00.jpg 1\n", issue_repeat("page back1.jpg 00.jpg 1\n", 6)),
          "issue.dat:13: more than 10 pages"},
         {"a cover out of range", issue_broken("cover 5", "cover 6"), "issue.dat:9: the cover is one of the 6 pages"},
-        {"a cover of three digits", issue_broken("cover 5", "cover 005"), "issue.dat:9: the cover is one of the 6 pages"},
+        {"a cover of three digits", issue_broken("cover 5", "cover 005"),
+         "issue.dat:9: the cover is one of the 6 pages"},
         {"a row opening the cover", issue_broken("row 3", "row 5"), "issue.dat:10: a menu row opens the cover"},
         {"two rows of one page", issue_broken("row 1", "row 0"), "issue.dat:12: page 0 has two menu rows"},
         {"a row missing", issue_broken("row 4\n", ""), "issue.dat:14: 4 menu rows for 5 pages beside the cover"},
@@ -247,7 +250,8 @@ TEST(IssueName, OnlyPlainNamesInsideTheDataFolder)
     const std::string too_long(ISSUE_NAME_SIZE, 'n');
     for (const char* name : {"a", "cover.jpg", "00.jpg", "back-1_b.JPG", "x.", longest.c_str()})
         EXPECT_TRUE(issue_name_valid(name)) << name;
-    for (const char* name : {"", ".", "..", ".hidden", "a/b.jpg", "..\\c.jpg", "C:x", "a b", "\xC3\xA9.jpg", too_long.c_str()})
+    for (const char* name :
+         {"", ".", "..", ".hidden", "a/b.jpg", "..\\c.jpg", "C:x", "a b", "\xC3\xA9.jpg", too_long.c_str()})
         EXPECT_FALSE(issue_name_valid(name)) << name;
 }
 
@@ -282,7 +286,8 @@ TEST_F(IssueLoad, AFileItCannotReadGivesTheFixedTableAndWhy)
         std::function<void()> make;
         const char* reason;
     } cases[] = {
-        {"a folder", [] { std::filesystem::create_directories("data/issue.dat"); }, "data/issue.dat: a folder, not a file"},
+        {"a folder", [] { std::filesystem::create_directories("data/issue.dat"); },
+         "data/issue.dat: a folder, not a file"},
         {"a FIFO", [] { mkfifo("data/issue.dat", 0644); }, "data/issue.dat: not a regular file"},
         {"too long", [] { write_file("data/issue.dat", std::string(ISSUE_FILE_MAX + 100, '\n')); },
          "data/issue.dat: longer than 4096 bytes"},

@@ -109,7 +109,8 @@ std::vector<Role> content_roles(const Issue& issue)
         roles.push_back({page.page, IMAGE_GREY, 640, 640, 300, page_height});
         const Role background = page.water_mode ? Role{page.background, IMAGE_SCREEN, 640, 640, 300, 4096}
                                                 : Role{page.background, IMAGE_SCREEN, 640, 4096, 16, 4096};
-        auto same = std::find_if(roles.begin(), roles.end(), [&](const Role& role) { return role.file == background.file; });
+        auto same = std::find_if(roles.begin(), roles.end(),
+                                 [&](const Role& role) { return role.file == background.file; });
         if (same == roles.end())
             roles.push_back(background);
         else if (page.water_mode)

@@ -116,7 +116,8 @@ TEST_F(ToolNewIssue, AFaultyManifestStopsTheBuildAtItsLine)
          "", "issue.txt: the manifest has no page line"},
         {"cover cover.txt   cover.jpg   back1  on", "cover cover.txt cover.jpg back1",
          "issue.txt:11: a cover line is: cover SOURCE PICTURE BACKGROUND on|off"},
-        {"cover cover.txt   cover.jpg   back1  on", "cover cover.txt cover.jpg back1 on\ncover cover.txt cover.jpg back1 on",
+        {"cover cover.txt   cover.jpg   back1  on",
+         "cover cover.txt cover.jpg back1 on\ncover cover.txt cover.jpg back1 on",
          "issue.txt:12: a second 'cover' line; the first is line 11"},
         {"title \"My issue #1\"", "title", "issue.txt:6: a title line is: title \"TEXT\""},
         {"\"THE FIRST PAGE\"", "\"\"", "issue.txt:16: a menu label needs a text"},
@@ -142,7 +143,8 @@ TEST(ToolMenuData, TheFixedTableWithoutAManifestAndTheReasonForADamagedOne)
     EXPECT_EQ(read_file("out.txt"), fixed) << "a data folder without a compiled manifest runs the fixed table";
     write_file("data/issue.dat", "ombrel issue 1\ntitle x\ncover 0\n");
     EXPECT_EQ(run("menu --data data"), 1);
-    EXPECT_EQ(read_file("err.txt"), "ombrel menu: data/issue.dat:3: an issue has a cover and at least one page beside it\n");
+    EXPECT_EQ(read_file("err.txt"),
+              "ombrel menu: data/issue.dat:3: an issue has a cover and at least one page beside it\n");
 }
 
 }  // namespace
