@@ -253,6 +253,27 @@ IssueStatus issue_entry(IssueReader& reader, const char* line, int32_t length)
     return issue_fail(reader, "an unknown entry");
 }
 
+// The compiled manifest being written: `used` of `size` bytes, until a line does not fit.
+struct IssueWriter {
+    char* out;
+    int32_t size;
+    int32_t used;
+    bool fits;
+};
+
+[[gnu::format(printf, 2, 3)]] void issue_put(IssueWriter& writer, const char* format, ...)
+{
+    if (!writer.fits)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    const int n = std::vsnprintf(writer.out + writer.used, size_t(writer.size - writer.used), format, arguments);
+    va_end(arguments);
+    writer.fits = n >= 0 && n < writer.size - writer.used;
+    if (writer.fits)
+        writer.used += n;
+}
+
 }  // namespace
 
 void issue_fixed(Issue* out)
@@ -342,39 +363,29 @@ IssueStatus issue_load(const char* data_dir, Issue* out, char* reason, int32_t r
 
 int32_t issue_format(const Issue& issue, char* out, int32_t size)
 {
-    if (size <= 0)
+    if (size <= 0 || issue.page_count < 0 || issue.page_count > ISSUE_MAX_PAGES || issue.menu_count < 0 ||
+        issue.menu_count > ISSUE_MAX_MENU_ROWS || issue.track_count < 0 || issue.track_count > ISSUE_MAX_TRACKS)
         return -1;
-    int32_t used = 0;
-    bool fits = true;
-    auto put = [&](const char* format, auto... values) {
-        const int n = fits ? std::snprintf(out + used, size_t(size - used), format, values...) : -1;
-        fits = n >= 0 && n < size - used;
-        used = fits ? used + n : used;
-    };
+    IssueWriter writer{out, size, 0, true};
     auto name = [](const char* field) { return int(strnlen(field, ISSUE_NAME_SIZE)); };
-    put("%s %d\n", ISSUE_MAGIC, ISSUE_VERSION);
-    put("title %.*s\n", int(strnlen(issue.title, ISSUE_TITLE_SIZE)), issue.title);
-    const int32_t pages = issue.page_count >= 0 && issue.page_count <= ISSUE_MAX_PAGES ? issue.page_count : -1;
-    const int32_t rows = issue.menu_count >= 0 && issue.menu_count <= ISSUE_MAX_MENU_ROWS ? issue.menu_count : -1;
-    const int32_t tracks = issue.track_count >= 0 && issue.track_count <= ISSUE_MAX_TRACKS ? issue.track_count : -1;
-    if (pages < 0 || rows < 0 || tracks < 0)
-        return -1;
-    for (int32_t i = 0; i < pages; ++i) {
+    issue_put(writer, "%s %d\n", ISSUE_MAGIC, ISSUE_VERSION);
+    issue_put(writer, "title %.*s\n", int(strnlen(issue.title, ISSUE_TITLE_SIZE)), issue.title);
+    for (int32_t i = 0; i < issue.page_count; ++i) {
         const IssuePage& page = issue.pages[i];
-        put("page %.*s %.*s %d\n", name(page.background), page.background, name(page.page), page.page,
-            page.water_mode);
+        issue_put(writer, "page %.*s %.*s %d\n", name(page.background), page.background, name(page.page), page.page,
+                  page.water_mode);
     }
-    put("cover %d\n", issue.cover);
-    for (int32_t row = 0; row < rows; ++row)
-        put("row %d\n", issue.menu_pages[row]);
-    for (int32_t i = 0; i < tracks; ++i)
-        put("track %.*s\n", name(issue.tracks[i]), issue.tracks[i]);
-    put("end\n");
+    issue_put(writer, "cover %d\n", issue.cover);
+    for (int32_t row = 0; row < issue.menu_count; ++row)
+        issue_put(writer, "row %d\n", issue.menu_pages[row]);
+    for (int32_t i = 0; i < issue.track_count; ++i)
+        issue_put(writer, "track %.*s\n", name(issue.tracks[i]), issue.tracks[i]);
+    issue_put(writer, "end\n");
     // The reader holds the rules: a text it refuses is never written.
     Issue again;
-    if (!fits || issue_parse(out, used, "", &again, nullptr, 0) != ISSUE_READ)
+    if (!writer.fits || issue_parse(out, writer.used, "", &again, nullptr, 0) != ISSUE_READ)
         return -1;
-    return used;
+    return writer.used;
 }
 
 bool issue_name_valid(const char* name)
