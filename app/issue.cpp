@@ -28,9 +28,6 @@ namespace {
 
 constexpr const char* ISSUE_MAGIC = "ombrel issue";
 constexpr int32_t ISSUE_VERSION = 1;
-// Today's window title and tracks, which the program and the music player hold as well.
-constexpr const char* ISSUE_FIXED_TITLE = "Wellnote #1 (2006)";
-constexpr const char* ISSUE_FIXED_TRACKS[] = {"music1.ogg", "music2.ogg"};
 
 // The entries in the order the file holds them.
 enum IssueStage { STAGE_MAGIC, STAGE_TITLE, STAGE_PAGES, STAGE_ROWS, STAGE_TRACKS, STAGE_ENDED };
@@ -279,7 +276,7 @@ struct IssueWriter {
 void issue_fixed(Issue* out)
 {
     *out = {};
-    std::snprintf(out->title, sizeof out->title, "%s", ISSUE_FIXED_TITLE);
+    std::snprintf(out->title, sizeof out->title, "%s", PAGE_TITLE);
     out->page_count = PAGE_COUNT;
     for (int32_t i = 0; i < PAGE_COUNT; ++i) {
         IssuePage& page = out->pages[i];
@@ -292,9 +289,9 @@ void issue_fixed(Issue* out)
     out->menu_count = MENU_ROW_COUNT;
     for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
         out->menu_pages[row] = MENU_PAGES[row];
-    out->track_count = int32_t(std::size(ISSUE_FIXED_TRACKS));
+    out->track_count = int32_t(std::size(PAGE_TRACKS));
     for (int32_t i = 0; i < out->track_count; ++i)
-        std::snprintf(out->tracks[i], sizeof out->tracks[i], "%s", ISSUE_FIXED_TRACKS[i]);
+        std::snprintf(out->tracks[i], sizeof out->tracks[i], "%s", PAGE_TRACKS[i]);
 }
 
 static_assert(PAGE_COUNT <= ISSUE_MAX_PAGES && MENU_ROW_COUNT == PAGE_COUNT - 1, "the fixed table fits the record");

@@ -82,6 +82,13 @@ TEST_F(ToolNewIssue, BuildsIntoTheDataItsManifestNames)
         rows << menu_row_top(row) << " " << MENU_ROW_HEIGHT << " " << issue.menu_pages[row] << "\n";
     EXPECT_EQ(read_file("out.txt"), rows.str());
 
+    // The shot tool draws the issue's own pages, and only those.
+    for (int32_t page = 0; page < issue.page_count; ++page)
+        EXPECT_EQ(run("shot --data data --page " + std::to_string(page) + " shot.ppm"), 0) << read_file("err.txt");
+    EXPECT_EQ(run("shot --data data --page " + std::to_string(issue.page_count) + " shot.ppm"), 2);
+    EXPECT_EQ(read_file("err.txt"), "ombrel shot: data holds pages 0 to " + std::to_string(issue.page_count - 1) +
+                                        ", not " + std::to_string(issue.page_count) + "\n");
+
     // The depfile makes the manifest depend on every source, blanks escaped.
     const std::string depfile = read_file("data.d");
     EXPECT_EQ(depfile.rfind("data/issue.dat:", 0), 0u) << depfile;

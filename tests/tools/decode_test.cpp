@@ -153,7 +153,7 @@ TEST(ToolUsage, ErrorsNameTheArgument)
         {"shot --data data out.ppm", "ombrel shot: missing --page N"},
         {"shot --page 3 out.ppm", "ombrel shot: missing --data DIR"},
         {"shot --data data --page 3", "ombrel shot: missing OUT.ppm"},
-        {"shot --data data --page 6 out.ppm", "ombrel shot: bad value '6' for --page"},
+        {"shot --data data --page 10 out.ppm", "ombrel shot: bad value '10' for --page"},
         {"shot --data data --page 3 --size 10 out.ppm", "ombrel shot: bad value '10' for --size"},
         {"shot --data data --page 3 --scroll x out.ppm", "ombrel shot: bad value 'x' for --scroll"},
         {"shot --data data --page 3 --what 1 out.ppm", "ombrel shot: unknown option '--what'"},
