@@ -149,7 +149,7 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, 10s, 50ms);
+        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, 10s, 50ms) && maps_windows();
     }
     ~OwnDisplay()
     {
@@ -190,6 +190,28 @@ private:
             XFree(data);
         XCloseDisplay(display);
         return found;
+    }
+
+    // The window manager has taken up its work: a window of the test's own is shown once
+    // it has handled the request to map it. Until then a program's window would wait for
+    // its map, which a manager that announced itself may not yet answer.
+    static bool maps_windows()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(display, probe);
+        XFlush(display);
+        const bool shown = e2e_wait(
+            [&] {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(display, probe, &attributes) && attributes.map_state == IsViewable;
+            },
+            10s, 50ms);
+        XDestroyWindow(display, probe);
+        XCloseDisplay(display);
+        return shown;
     }
 
     E2eXvfb server_;

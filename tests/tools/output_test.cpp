@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "image/jpeg_fixtures.h"
@@ -23,12 +24,16 @@ int run(const std::string& arguments, const std::string& prefix = "")
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The folder's names but err.txt, sorted, as the file system may list them in any order.
 std::string names()
 {
-    std::string listed;
+    std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator("."))
         if (entry.path().filename() != "err.txt")
-            listed += entry.path().filename().string() + " ";
+            found.insert(entry.path().filename().string());
+    std::string listed;
+    for (const std::string& name : found)
+        listed += name + " ";
     return listed;
 }
 
