@@ -8,7 +8,19 @@
 #include "core/mem.h"
 #include "image/jpeg.h"
 
+Issue g_issue = [] {
+    Issue fixed;
+    issue_fixed(&fixed);
+    return fixed;
+}();
 void (*g_page_load_failed)(const char* path) = nullptr;
+
+void pages_take_issue()
+{
+    char reason[512];
+    if (issue_load(g_data_folder, &g_issue, reason, sizeof reason) == ISSUE_DAMAGED)
+        std::fprintf(stderr, "%s\n", reason);
+}
 
 void page_show_loading()
 {
@@ -36,15 +48,16 @@ const char* page_load_reason()
     return jpeg_error_text(g_jpeg.error == JPEG_OK ? JPEG_ERROR_MEMORY : g_jpeg.error);
 }
 
-// The page switch_page showed last, which Right and Left step from.
-static int32_t page_current = PAGE_DEFAULT;
+// The page switch_page showed last, which Right and Left step from; none before the
+// first, which counts as the cover.
+static int32_t page_current = -1;
 
 void switch_page(int32_t page)
 {
-    if (page < 0 || page >= PAGE_COUNT)
+    if (page < 0 || page >= g_issue.page_count)
         return;
     page_current = page;
-    const PageEntry& entry = PAGE_TABLE[page];
+    const IssuePage& entry = g_issue.pages[page];
     page_show_loading();
     g_show.scroll = 0;
     g_show.velocity = 0;
@@ -62,21 +75,27 @@ void menu_choice(int32_t y)
 {
     if (g_show.menu_active == 0)
         return;
-    const int32_t row = menu_row_at(y);
+    const int32_t row = menu_row_at(y, g_issue.menu_count);
     if (row >= 0)
-        switch_page(MENU_PAGES[row]);
+        switch_page(g_issue.menu_pages[row]);
 }
 
 void menu_key(int32_t key)
 {
     if (g_show.menu_active == 0)
         return;
-    const int32_t row = menu_row_of_key(key);
+    const int32_t row = menu_row_of_key(key, g_issue.menu_count);
     if (row >= 0)
-        switch_page(MENU_PAGES[row]);
+        switch_page(g_issue.menu_pages[row]);
 }
 
 void page_step(int32_t step)
 {
-    switch_page(menu_page_after(page_current, step));
+    const int32_t places = g_issue.menu_count + 1;  // the cover, then each row
+    int32_t place = 0;
+    for (int32_t row = 0; row < g_issue.menu_count; ++row)
+        if (g_issue.menu_pages[row] == page_current)
+            place = row + 1;
+    const int32_t next = ((place + step) % places + places) % places;
+    switch_page(next == 0 ? g_issue.cover : g_issue.menu_pages[next - 1]);
 }

@@ -1,9 +1,12 @@
-// The pages: the fixed page table (background and page picture, draw mode, menu),
-// the page switch that shows the loading band and loads a page's pictures, and the
-// cover's menu rows and keys. Called by start-up and by the main loop's event handling.
+// The pages: the fixed page table (background and page picture, draw mode, menu, title,
+// tracks) of a data folder without a compiled manifest, the issue shown (g_issue), the
+// page switch that shows the loading band and loads a page's pictures, and the cover's
+// menu rows and keys. Called by start-up and by the main loop's event handling.
 #pragma once
 #include <cstdint>
 #include <iterator>
+
+#include "app/issue.h"
 
 struct Image;
 
@@ -22,6 +25,9 @@ constexpr PageEntry PAGE_TABLE[PAGE_COUNT] = {
 
 // The page start-up opens and Escape goes back to: the cover, with the menu.
 constexpr int32_t PAGE_DEFAULT = 5;
+// The window's title, 8-bit (Windows-1251) text, and the tracks played in turn.
+constexpr const char* PAGE_TITLE = "Wellnote #1 (2006)";
+constexpr const char* PAGE_TRACKS[] = {"music1.ogg", "music2.ogg"};
 constexpr int32_t MENU_TOP = 2;
 constexpr int32_t MENU_ROW_HEIGHT = 18;
 constexpr int32_t MENU_FIRST_ROW = 6;
@@ -33,37 +39,23 @@ constexpr int32_t MENU_ROW_COUNT = int32_t(std::size(MENU_PAGES));
 // menu_row_top(i) + MENU_ROW_HEIGHT - 1 (110 to 127 for the first). The content builder
 // draws the labels there and the tests and scripts click there.
 constexpr int32_t menu_row_top(int32_t row) { return MENU_TOP + (MENU_FIRST_ROW + row) * MENU_ROW_HEIGHT; }
-// The menu row under client row y, or -1.
-constexpr int32_t menu_row_at(int32_t y)
+// The menu row under client row y of a menu of `rows` rows, or -1.
+constexpr int32_t menu_row_at(int32_t y, int32_t rows = MENU_ROW_COUNT)
 {
     const int64_t row = (int64_t(y) - MENU_TOP) / MENU_ROW_HEIGHT - MENU_FIRST_ROW;
-    return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
+    return row >= 0 && row < rows ? int32_t(row) : -1;
 }
 
-// On the cover the digit keys 1 to 5 open the menu rows from the top, for a reader
+// On the cover the digit keys 1 to 9 open the menu rows from the top, for a reader
 // without a pointer. A digit key's engine code is its character.
 constexpr int32_t MENU_FIRST_KEY = '1';
 constexpr int32_t menu_row_key(int32_t row) { return MENU_FIRST_KEY + row; }
 // The menu row that the engine key code `key` opens, or -1; a key with Shift or Ctrl
 // carries their flags and opens none.
-constexpr int32_t menu_row_of_key(int32_t key)
+constexpr int32_t menu_row_of_key(int32_t key, int32_t rows = MENU_ROW_COUNT)
 {
     const int64_t row = int64_t(key) - MENU_FIRST_KEY;
-    return row >= 0 && row < MENU_ROW_COUNT ? int32_t(row) : -1;
-}
-
-// Right and Left step through the pages in menu order, the cycle of the cover and its
-// rows from the top: the page `step` (1 or -1) places after `page`. From the cover
-// Right opens the first row and Left the last; past the last row comes the cover.
-constexpr int32_t menu_page_after(int32_t page, int32_t step)
-{
-    constexpr int32_t places = MENU_ROW_COUNT + 1;  // the cover, then each row
-    int32_t place = 0;
-    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
-        if (MENU_PAGES[row] == page)
-            place = row + 1;
-    const int32_t next = ((place + step) % places + places) % places;
-    return next == 0 ? PAGE_DEFAULT : MENU_PAGES[next - 1];
+    return row >= 0 && row < rows ? int32_t(row) : -1;
 }
 
 // The loading band's rectangle on the screen.
@@ -71,6 +63,13 @@ constexpr int32_t LOADING_X = 0;
 constexpr int32_t LOADING_Y = 130;
 constexpr int32_t LOADING_WIDTH = 640;
 constexpr int32_t LOADING_HEIGHT = 40;
+
+// The issue shown: the fixed table until pages_take_issue gives the data folder's.
+extern Issue g_issue;
+// Takes the issue of the data folder (g_data_folder): its compiled manifest, or the fixed
+// table without one; a damaged one is named on standard error with its fault and the
+// fixed table taken.
+void pages_take_issue();
 
 // Told the path of each picture page_load could not load, right after its decode
 // failed; page_load_reason then says why. The program and the shot tool name the picture
@@ -87,10 +86,12 @@ const char* page_load_reason();
 // into its band, and the screen presented when the device is started.
 void page_show_loading();
 
-// Pages outside 0 ... 5 are ignored.
+// Pages outside the issue's are ignored.
 void switch_page(int32_t page);
 void menu_choice(int32_t y);
 // A key pressed on the cover: a menu row's key opens that row's page.
 void menu_key(int32_t key);
-// Opens the page `step` places after the one shown in menu order (menu_page_after).
+// Right and Left step through the pages in menu order, the cycle of the cover and its
+// rows from the top: opens the page `step` (1 or -1) places after the one shown. From the
+// cover Right opens the first row and Left the last; past the last row comes the cover.
 void page_step(int32_t step);

@@ -22,8 +22,6 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 
-// "Wellnote #1 (2006)", an 8-bit (Windows-1251) title.
-static constexpr const char* WINDOW_TITLE = "Wellnote #1 (2006)";
 static constexpr int32_t FONT_COLUMNS = 16;
 static constexpr int32_t FONT_ROWS = 16;
 
@@ -106,26 +104,33 @@ static void program_settings()
     sound_set_silent(g_flags.nosound);
 }
 
+// The issue's tracks as the music player takes them.
+static const char* program_tracks[ISSUE_MAX_TRACKS];
+
 void start_up()
 {
     program_settings();
-    device_start(WINDOW_TITLE, &g_device);
+    pages_take_issue();
+    device_start(g_issue.title, &g_device);
     sound_open();
     sound_start();
     g_page_load_failed = program_picture_failed;
     g_jpeg_stop = device_close_requested;
-    g_show.loading = page_load("loading.jpg", IMAGE_RGB);
+    g_show.loading = page_load(ISSUE_LOADING_PICTURE, IMAGE_RGB);
     page_show_loading();
     g_show.height_map = show_new_height_map();
-    g_show.water1 = page_load("water.jpg", IMAGE_GREY);
+    g_show.water1 = page_load(ISSUE_WATER_PICTURES[0], IMAGE_GREY);
     show_fit_water(g_show.water1);
-    g_show.water2 = page_load("water2.jpg", IMAGE_GREY);
+    g_show.water2 = page_load(ISSUE_WATER_PICTURES[1], IMAGE_GREY);
     show_fit_water(g_show.water2);
     char path[4096];
-    file_data_path("font.jpg", path, sizeof path);
+    file_data_path(ISSUE_FONT_PICTURE, path, sizeof path);
     font_measure(path, FONT_COLUMNS, FONT_ROWS);
-    switch_page(PAGE_DEFAULT);
+    switch_page(g_issue.cover);
     motion_step();
+    for (int32_t i = 0; i < g_issue.track_count; ++i)
+        program_tracks[i] = g_issue.tracks[i];
+    music_set_tracks(program_tracks, g_issue.track_count);
     music_open_track(0);
 }
 

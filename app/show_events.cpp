@@ -13,7 +13,7 @@ static ShowEventResult show_key_down(int32_t key)
     case KEY_ESCAPE:
         if (g_show.menu_active == 1)
             return SHOW_EVENT_QUIT;
-        switch_page(PAGE_DEFAULT);
+        switch_page(g_issue.cover);
         break;
     case KEY_DOWN: g_show.key_velocity = -KEY_SPEED_LINE; break;
     case KEY_UP: g_show.key_velocity = KEY_SPEED_LINE; break;
@@ -41,7 +41,7 @@ static void show_button_down(const Event& event)
         g_show.scroll = float(double(g_show.scroll) - WHEEL_STEP);
     clamp_scroll();
     if (event.buttons == BUTTON_RIGHT)
-        switch_page(PAGE_DEFAULT);
+        switch_page(g_issue.cover);
 }
 
 ShowEventResult show_handle_event(const Event& event)

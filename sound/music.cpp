@@ -30,10 +30,18 @@ void music_open(const char* path)
         g_music.playing.store(1, std::memory_order_release);
 }
 
+void music_set_tracks(const char* const* names, int32_t count)
+{
+    g_music.tracks = names;
+    g_music.track_count = count;
+}
+
 void music_open_track(int32_t track)
 {
+    if (track < 0 || track >= g_music.track_count)
+        return;
     char path[4096];
-    file_data_path(MUSIC_TRACKS[track], path, sizeof path);
+    file_data_path(g_music.tracks[track], path, sizeof path);
     music_open(path);
 }
 
@@ -95,7 +103,7 @@ void music_next_track()
     if (g_music.playing.load(std::memory_order_acquire))
         return;
     log_write("eof");
-    g_music.track = g_music.track == 0 ? 1 : 0;
+    g_music.track = g_music.track_count > 0 ? (g_music.track + 1) % g_music.track_count : 0;
     music_release_track();
     music_open_track(g_music.track);
 }

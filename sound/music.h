@@ -1,6 +1,7 @@
 // The music player: decodes the current Ogg Vorbis track with Tremor into the halves that
 // the sound stream hands to music_fill (feeder thread), and on the main thread replaces an
-// ended track by the other one of MUSIC_TRACKS, in turn; start-up opens the first.
+// ended track by the next one of its play list, in turn; start-up hands the list over and
+// opens the first.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -18,19 +19,21 @@ struct MusicPlayer {
     vorbis_info* info;
     std::atomic<int32_t> playing;
     int32_t track;
+    // The play list: names inside the data folder (g_data_folder, core/file.h), kept by
+    // the caller of music_set_tracks.
+    const char* const* tracks;
+    int32_t track_count;
 };
 
 extern MusicPlayer g_music;
-
-constexpr int MUSIC_TRACK_COUNT = 2;
-// Names inside the data folder (g_data_folder, core/file.h).
-constexpr const char* MUSIC_TRACKS[MUSIC_TRACK_COUNT] = {"music1.ogg", "music2.ogg"};
 
 // Tracks with more channels than the stream are refused at opening.
 constexpr int MUSIC_MAX_CHANNELS = 2;
 
 void music_open(const char* path);
-// Opens track `track` of MUSIC_TRACKS from the data folder.
+// The tracks played in turn, `count` names that stay valid while the music plays.
+void music_set_tracks(const char* const* names, int32_t count);
+// Opens track `track` of the play list from the data folder; nothing outside it.
 void music_open_track(int32_t track);
 void music_fill(SoundControl* control, int16_t* samples, int32_t frames);
 void music_next_track();

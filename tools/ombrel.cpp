@@ -15,9 +15,23 @@ struct ToolCommand {
 static constexpr ToolCommand tool_commands[] = {
     {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
     {"shot", "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] OUT.ppm", tool_shot},
-    {"menu", "menu", tool_menu},
+    {"menu", "menu [--data DIR]", tool_menu},
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
+    {"new", "new DIR", tool_new},
+    {"build", "build [--depfile FILE] SRC OUT", tool_build},
 };
+
+int tool_refuse(const char* name, const char* problem, const char* argument)
+{
+    if (argument)
+        std::fprintf(stderr, "ombrel %s: %s '%s'\n", name, problem, argument);
+    else
+        std::fprintf(stderr, "ombrel %s: %s\n", name, problem);
+    for (const ToolCommand& command : tool_commands)
+        if (std::strcmp(command.name, name) == 0)
+            std::fprintf(stderr, "usage: ombrel %s\n", command.usage);
+    return 2;
+}
 
 static int tool_usage()
 {

@@ -93,7 +93,7 @@ int shot_parse(int argc, char** argv, ShotOptions& options)
         if (std::strcmp(name, "--data") == 0)
             options.data = value;
         else if (std::strcmp(name, "--page") == 0)
-            good = shot_integer(value, 0, PAGE_COUNT - 1, &options.page);
+            good = shot_integer(value, 0, ISSUE_MAX_PAGES - 1, &options.page);
         else if (std::strcmp(name, "--scroll") == 0)
             good = shot_number(value, &options.scroll);
         else if (std::strcmp(name, "--phase-a") == 0)
@@ -169,17 +169,23 @@ bool shot_screen(int32_t width, int32_t height)
 int shot_run(const ShotOptions& options)
 {
     g_data_folder = options.data;
+    pages_take_issue();
+    if (options.page >= g_issue.page_count) {
+        std::fprintf(stderr, "ombrel shot: %s holds pages 0 to %d, not %d\n", options.data, g_issue.page_count - 1,
+                     options.page);
+        return 2;
+    }
     g_frame_clock = {shot_ticks};
     if (!shot_screen(options.width, options.height))
         return 1;
     g_page_load_failed = shot_picture_failed;
     shot_missing = false;
-    g_show.loading = page_load("loading.jpg", IMAGE_RGB);
+    g_show.loading = page_load(ISSUE_LOADING_PICTURE, IMAGE_RGB);
     if (!g_show.loading)
         return 1;
     page_show_loading();
-    g_show.water1 = page_load("water.jpg", IMAGE_GREY);
-    g_show.water2 = page_load("water2.jpg", IMAGE_GREY);
+    g_show.water1 = page_load(ISSUE_WATER_PICTURES[0], IMAGE_GREY);
+    g_show.water2 = page_load(ISSUE_WATER_PICTURES[1], IMAGE_GREY);
     if (shot_missing)
         return 1;
     switch_page(options.page);

@@ -8,7 +8,7 @@
 
 void content_fail(const std::string& reason)
 {
-    std::fprintf(stderr, "content: %s\n", reason.c_str());
+    std::fprintf(stderr, "ombrel build: %s\n", reason.c_str());
     std::exit(1);
 }
 

@@ -4,8 +4,8 @@
 //   text                    paragraph (ends at a blank line or any marked line)
 //   ; text                  comment
 //   @gap N, @at ROW, @height ROWS, @nopanel, @center STYLE "text", @caption text,
-//   @code ... @end, @figure W H ... @end (drawing commands), @menu ... @end (the cover's
-//   menu labels, one a row of the presentation's menu).
+//   @code ... @end, @figure W H ... @end (drawing commands), @menu (the cover alone: the
+//   manifest's labels, one a row of the presentation's menu).
 #include "page.h"
 
 #include "canvas.h"
@@ -200,9 +200,11 @@ void page_figure_command(PageWriter& writer, const std::vector<std::string>& w, 
     }
 }
 
-// A menu label centred in its row; the build stops when its ink and halo would leave the row.
-void page_menu_item(PageWriter& writer, int row_top, int row_height, const std::string& text)
+// A menu label centred in its row; the build stops at the label's manifest line when its ink
+// and halo would leave the row or the page.
+void page_menu_item(PageWriter& writer, int row_top, int row_height, const PageLabel& label)
 {
+    const std::string& text = label.text;
     const PageStyle& style = page_style(writer, "menu");
     std::u32string line = text_utf8(text);
     int ink_top = 1 << 20, ink_bottom = -(1 << 20);
@@ -219,9 +221,25 @@ void page_menu_item(PageWriter& writer, int row_top, int row_height, const std::
     int last = baseline + ink_bottom - 1 + reach;
     int margin = writer.layout.menu_margin;
     if (first < row_top + margin || last > row_top + row_height - 1 - margin)
-        config_fail(writer.file, writer.number, "menu label '" + text + "' does not fit its row");
+        config_fail(label.file, label.number, "menu label '" + text + "' does not fit its row");
     int x = (writer.layout.width - text_width(style.font, line)) / 2;
+    if (x < 0)
+        config_fail(label.file, label.number, "menu label '" + text + "' is wider than the page");
     text_draw(style.font, x, baseline, line, page_plot(writer, style.tone));
+}
+
+// The cover's menu: each of the manifest's labels in its row of the presentation's menu;
+// the picture's row r shows on client row r + 1.
+void page_menu(PageWriter& writer, const std::vector<PageLabel>* menu, size_t words)
+{
+    if (!menu)
+        config_fail(writer.file, writer.number, "only the cover carries the menu, once");
+    if (words != 1)
+        config_fail(writer.file, writer.number, "@menu takes no values: its labels are the manifest's");
+    const int menu_top = menu_row_top(0) - 1;
+    for (size_t row = 0; row < menu->size(); row++)
+        page_menu_item(writer, menu_top + static_cast<int>(row) * MENU_ROW_HEIGHT, MENU_ROW_HEIGHT, (*menu)[row]);
+    writer.cursor = menu_top + static_cast<int>(menu->size()) * MENU_ROW_HEIGHT;
 }
 
 std::string page_trim(const std::string& text)
@@ -235,7 +253,7 @@ std::string page_trim(const std::string& text)
 
 }  // namespace
 
-PagePicture page_build(const PageLayout& layout, const std::string& source_path)
+PagePicture page_build(const PageLayout& layout, const std::string& source_path, const std::vector<PageLabel>* menu)
 {
     std::ifstream in(source_path);
     if (!in)
@@ -302,15 +320,14 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
             } else if (directive == "@caption") {
                 page_text_block(writer, "caption", page_trim(text.substr(8)), 0, true);
                 page_gap(writer);
-            } else if (directive == "@code" || directive == "@figure" || directive == "@menu") {
+            } else if (directive == "@menu") {
+                page_menu(writer, menu, w.size());
+                menu = nullptr;
+            } else if (directive == "@code" || directive == "@figure") {
                 double fw = directive == "@figure" ? page_number(writer, w, 1) : 0;
                 double fh = directive == "@figure" ? page_number(writer, w, 2) : 0;
                 double ox = std::floor((layout.width - fw) / 2);
                 double oy = writer.cursor;
-                // The presentation's menu rows; the picture's row r shows on client row r + 1.
-                const int menu_top = menu_row_top(0) - 1;
-                const int menu_height = MENU_ROW_HEIGHT;
-                int item = 0;
                 size_t start = index;
                 for (index++; index < lines.size() && page_trim(lines[index]) != "@end"; index++) {
                     writer.number = static_cast<int>(index) + 1;
@@ -325,27 +342,13 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
                     }
                     if (inner.empty() || inner[0] == ';')
                         continue;
-                    std::vector<std::string> cw = page_words(writer, inner);
-                    if (directive == "@figure") {
-                        page_figure_command(writer, cw, ox, oy);
-                    } else if (cw[0] == "item" && cw.size() == 2) {
-                        page_menu_item(writer, menu_top + item * menu_height, menu_height, cw[1]);
-                        item++;
-                    } else {
-                        config_fail(writer.file, writer.number, "a menu holds only item \"label\" lines");
-                    }
+                    page_figure_command(writer, page_words(writer, inner), ox, oy);
                 }
                 if (index >= lines.size())
                     config_fail(writer.file, static_cast<int>(start) + 1, directive + " without @end");
                 if (directive == "@figure")
                     writer.cursor += static_cast<int>(fh);
-                if (directive == "@menu" && item != MENU_ROW_COUNT)
-                    config_fail(writer.file, static_cast<int>(start) + 1,
-                                "the menu needs " + std::to_string(MENU_ROW_COUNT) + " items, one a row");
-                if (directive == "@menu")
-                    writer.cursor = menu_top + item * menu_height;
-                else
-                    page_gap(writer);
+                page_gap(writer);
             } else {
                 config_fail(writer.file, writer.number, "unknown directive '" + directive + "'");
             }
@@ -353,6 +356,8 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path)
     }
     flush();
 
+    if (menu)
+        content_fail(source_path + ": the cover has no @menu line to draw its menu at");
     if (writer.cursor > PAGE_MAX_ROWS)
         content_fail(source_path + ": the text needs more than " + std::to_string(PAGE_MAX_ROWS) + " rows");
     int height = writer.fixed_height;

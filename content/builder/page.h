@@ -41,4 +41,14 @@ struct PagePicture {
     std::vector<uint8_t> grey;
 };
 
-PagePicture page_build(const PageLayout& layout, const std::string& source_path);
+// A label of the cover's menu and the manifest line it is written on.
+struct PageLabel {
+    std::string text;
+    std::string file;
+    int number = 0;
+};
+
+// The page picture of the source at source_path; `menu` holds the cover's labels, from the
+// top row, which its @menu line draws, and is null for every other page.
+PagePicture page_build(const PageLayout& layout, const std::string& source_path,
+                       const std::vector<PageLabel>* menu = nullptr);

@@ -122,6 +122,7 @@ Score score_read(const std::string& path)
     Score score;
     auto song = [&](const char* key) -> const ConfigLine& { return config_one(lines, "song", key); };
     score.file = config_word(song("file"), 1);
+    score.file_line = song("file").number;
     score.title = config_word(song("title"), 1);
     score.rate = config_int(song("rate"), 1);
     score.tempo = config_number(song("tempo"), 1);

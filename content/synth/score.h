@@ -34,6 +34,7 @@ struct Note {
 
 struct Score {
     std::string file;        // output name, "music1.ogg"
+    int file_line = 0;       // the score's line that names it
     std::string title;
     int rate = 44100;
     double tempo = 100;      // beats a minute

@@ -3,6 +3,7 @@
 // out. The data folder is made by each test with small pictures of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -70,6 +71,7 @@ protected:
             shut_down();
         g_show = SHOW_INITIAL;
         g_device = {};
+        issue_fixed(&g_issue);
     }
 
     void start()
@@ -725,6 +727,75 @@ TEST_F(PagesTest, ShutdownReleasesEveryPicture)
     EXPECT_EQ(mem_storage_head(), nullptr);
     EXPECT_FALSE(std::filesystem::exists("mem_dynamic"));
     EXPECT_FALSE(std::filesystem::exists("mem_storage"));
+}
+
+// A data folder with a compiled manifest runs that issue: its title on the window, its
+// cover first, keys 1 to 9 on its nine rows, Right and Left in its menu order, Escape back
+// to its cover. The rows open the pages in reverse, so that row and page differ; each
+// page's picture has a height of its own.
+TEST_F(PagesTest, TheManifestOfTheDataFolderIsTheIssueShown)
+{
+    Issue issue{};
+    std::snprintf(issue.title, sizeof issue.title, "Issue two");
+    issue.page_count = ISSUE_MAX_PAGES;
+    issue.cover = ISSUE_MAX_PAGES - 1;
+    const auto height_of = [](int32_t page) { return 304 + 8 * page; };
+    for (int32_t page = 0; page < issue.page_count; ++page) {
+        IssuePage& entry = issue.pages[page];
+        std::snprintf(entry.background, sizeof entry.background, "back1.jpg");
+        std::snprintf(entry.page, sizeof entry.page, "p%d.jpg", page);
+        entry.water_mode = page % 2;
+        entry.menu_active = page == issue.cover;
+        jpeg_encode_file(std::string("data/") + entry.page, 640, height_of(page),
+                         [](int, int) { return uint32_t(128 << 16 | 128 << 8 | 128); });
+    }
+    issue.menu_count = ISSUE_MAX_MENU_ROWS;
+    for (int32_t row = 0; row < issue.menu_count; ++row)
+        issue.menu_pages[row] = issue.menu_count - 1 - row;
+    issue.track_count = 1;
+    std::snprintf(issue.tracks[0], sizeof issue.tracks[0], "music1.ogg");
+    char text[ISSUE_FILE_MAX];
+    const int32_t length = issue_format(issue, text, sizeof text);
+    ASSERT_GT(length, 0);
+    write_file("data/issue.dat", std::string(text, size_t(length)));
+
+    start();
+    EXPECT_EQ(g_fake.title, "Issue two");
+    const auto shown = [&] { return g_show.page ? (g_show.page->height - 304) / 8 : -1; };
+    ASSERT_EQ(shown(), issue.cover);
+    for (int32_t row = 0; row < issue.menu_count; ++row) {
+        const uint32_t vk = virtual_key(menu_row_key(row));
+        pass({key_down(vk)});
+        pass({key_up(vk)});
+        EXPECT_EQ(shown(), issue.menu_pages[row]) << "key " << row + 1;
+        pass({key_down(VK_ESCAPE)});
+        EXPECT_EQ(shown(), issue.cover);
+    }
+    click(row_y(8));
+    EXPECT_EQ(shown(), 0) << "the ninth row by the mouse";
+    pass({key_down(VK_ESCAPE)});
+    for (const int32_t expected : {8, 7}) {
+        pass({key_down(VK_RIGHT)});
+        pass({key_up(VK_RIGHT)});
+        EXPECT_EQ(shown(), expected);
+    }
+    for (const int32_t expected : {8, issue.cover, 0}) {
+        pass({key_down(VK_LEFT)});
+        pass({key_up(VK_LEFT)});
+        EXPECT_EQ(shown(), expected);
+    }
+}
+
+// A damaged manifest is named on standard error, and the fixed table is shown.
+TEST_F(PagesTest, ADamagedManifestGivesItsLineAndTheFixedTable)
+{
+    write_file("data/issue.dat", "ombrel issue 1\ntitle Two\npage nonsense\n");
+    testing::internal::CaptureStderr();
+    start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data/issue.dat:3:"), std::string::npos) << said;
+    EXPECT_EQ(g_fake.title, PAGE_TITLE);
+    EXPECT_EQ(shown_page(), PAGE_DEFAULT);
 }
 
 }  // namespace

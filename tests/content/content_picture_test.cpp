@@ -4,6 +4,7 @@
 // cover's menu labels keep their ink inside the menu rows the presentation hit-tests.
 #include "support/temp_dir.h"
 
+#include "app/issue.h"
 #include "app/pages.h"
 #include "image/font.h"
 #include "image/image.h"
@@ -22,6 +23,15 @@ namespace {
 std::string content_path(const std::string& name)
 {
     return std::string(CONTENT_DATA_DIR) + "/" + name;
+}
+
+// The issue of the build's data folder, as the engine reads it.
+Issue content_issue()
+{
+    Issue issue;
+    char reason[256] = "";
+    EXPECT_EQ(issue_load(CONTENT_DATA_DIR, &issue, reason, sizeof reason), ISSUE_READ) << reason;
+    return issue;
 }
 
 struct JpegLayout {
@@ -77,7 +87,7 @@ JpegLayout content_jpeg_layout(const std::string& bytes)
 }
 
 struct Role {
-    const char* file;
+    std::string file;
     int mode;
     int min_width, max_width;
     int min_height, max_height;
@@ -85,28 +95,28 @@ struct Role {
 
 // Sizes each role needs: the screen is 640 x 300; the overlay walks pages row by row at
 // the screen's width; the water frame reads a whole screen of background; the wrapping
-// frame copies 640 pixels of each background row.
-const Role ROLES[] = {
-    {"loading.jpg", IMAGE_RGB, 640, 640, 40, 40},
-    {"water.jpg", IMAGE_GREY, 256, 256, 256, 256},
-    {"water2.jpg", IMAGE_GREY, 256, 256, 256, 256},
-    {"font.jpg", IMAGE_GREY, 256, 256, 256, 256},
-    {"back1.jpg", IMAGE_SCREEN, 640, 640, 300, 4096},
-    {"back2.jpg", IMAGE_SCREEN, 640, 640, 300, 4096},
-    {"back3.jpg", IMAGE_SCREEN, 640, 4096, 16, 4096},
-    {"back4.jpg", IMAGE_SCREEN, 640, 4096, 16, 4096},
-    {"back5.jpg", IMAGE_SCREEN, 640, 4096, 16, 4096},
-    {"cover.jpg", IMAGE_GREY, 640, 640, 300, 300},
-    {"00.jpg", IMAGE_GREY, 640, 640, 300, 8192},
-    {"01.jpg", IMAGE_GREY, 640, 640, 300, 8192},
-    {"02.jpg", IMAGE_GREY, 640, 640, 300, 8192},
-    {"intro.jpg", IMAGE_GREY, 640, 640, 300, 8192},
-    {"about.jpg", IMAGE_GREY, 640, 640, 300, 8192},
-};
-
-void PrintTo(const Role& role, std::ostream* out)
+// frame copies 640 pixels of each background row. The pictures are the engine's own and
+// those the compiled manifest names, a background with the stricter role of its pages.
+std::vector<Role> content_roles(const Issue& issue)
 {
-    *out << role.file;
+    std::vector<Role> roles = {{ISSUE_LOADING_PICTURE, IMAGE_RGB, 640, 640, 40, 40},
+                               {ISSUE_FONT_PICTURE, IMAGE_GREY, 256, 256, 256, 256}};
+    for (const char* water : ISSUE_WATER_PICTURES)
+        roles.push_back({water, IMAGE_GREY, 256, 256, 256, 256});
+    for (int32_t i = 0; i < issue.page_count; ++i) {
+        const IssuePage& page = issue.pages[i];
+        const int page_height = i == issue.cover ? 300 : 8192;
+        roles.push_back({page.page, IMAGE_GREY, 640, 640, 300, page_height});
+        const Role background = page.water_mode ? Role{page.background, IMAGE_SCREEN, 640, 640, 300, 4096}
+                                                : Role{page.background, IMAGE_SCREEN, 640, 4096, 16, 4096};
+        auto same = std::find_if(roles.begin(), roles.end(),
+                                 [&](const Role& role) { return role.file == background.file; });
+        if (same == roles.end())
+            roles.push_back(background);
+        else if (page.water_mode)
+            *same = background;
+    }
+    return roles;
 }
 
 struct Loaded {
@@ -118,44 +128,39 @@ struct Loaded {
     }
 };
 
-class ContentPicture : public testing::TestWithParam<Role> {
+class ContentPicture : public testing::Test {
 protected:
     TempWorkDir dir;  // the tracked memory writes its marker files here
 };
 
-TEST_P(ContentPicture, IsABaselineJpegOfItsRoleSizeAndDecodes)
+TEST_F(ContentPicture, EachIsABaselineJpegOfItsRoleSizeAndDecodes)
 {
-    const Role& role = GetParam();
-    std::string bytes = read_file(content_path(role.file));
-    JpegLayout layout = content_jpeg_layout(bytes);
-    EXPECT_TRUE(layout.baseline) << role.file;
-    EXPECT_EQ(layout.components, 3);
-    EXPECT_EQ(layout.scans, 1);
-    EXPECT_EQ(layout.scan_components, 3);
-    EXPECT_TRUE(layout.ends_with_eoi);
-    bool subsampled = layout.h[0] == 2 && layout.v[0] == 2;
-    bool full = layout.h[0] == 1 && layout.v[0] == 1;
-    EXPECT_TRUE(subsampled || full) << role.file << " luma " << layout.h[0] << "x" << layout.v[0];
-    for (int c = 1; c < 3; c++)
-        EXPECT_TRUE(layout.h[c] == 1 && layout.v[c] == 1) << role.file;
+    for (const Role& role : content_roles(content_issue())) {
+        SCOPED_TRACE(role.file);
+        std::string bytes = read_file(content_path(role.file));
+        JpegLayout layout = content_jpeg_layout(bytes);
+        EXPECT_TRUE(layout.baseline);
+        EXPECT_EQ(layout.components, 3);
+        EXPECT_EQ(layout.scans, 1);
+        EXPECT_EQ(layout.scan_components, 3);
+        EXPECT_TRUE(layout.ends_with_eoi);
+        bool subsampled = layout.h[0] == 2 && layout.v[0] == 2;
+        bool full = layout.h[0] == 1 && layout.v[0] == 1;
+        EXPECT_TRUE(subsampled || full) << "luma " << layout.h[0] << "x" << layout.v[0];
+        for (int c = 1; c < 3; c++)
+            EXPECT_TRUE(layout.h[c] == 1 && layout.v[c] == 1);
 
-    Loaded loaded{image_load(content_path(role.file).c_str(), role.mode)};
-    ASSERT_NE(loaded.image, nullptr) << role.file;
-    ASSERT_NE(loaded.image->pixels, nullptr);
-    EXPECT_EQ(loaded.image->width, layout.width);
-    EXPECT_EQ(loaded.image->height, layout.height);
-    EXPECT_GE(loaded.image->width, role.min_width) << role.file;
-    EXPECT_LE(loaded.image->width, role.max_width) << role.file;
-    EXPECT_GE(loaded.image->height, role.min_height) << role.file;
-    EXPECT_LE(loaded.image->height, role.max_height) << role.file;
+        Loaded loaded{image_load(content_path(role.file).c_str(), role.mode)};
+        ASSERT_NE(loaded.image, nullptr);
+        ASSERT_NE(loaded.image->pixels, nullptr);
+        EXPECT_EQ(loaded.image->width, layout.width);
+        EXPECT_EQ(loaded.image->height, layout.height);
+        EXPECT_GE(loaded.image->width, role.min_width);
+        EXPECT_LE(loaded.image->width, role.max_width);
+        EXPECT_GE(loaded.image->height, role.min_height);
+        EXPECT_LE(loaded.image->height, role.max_height);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Roles, ContentPicture, testing::ValuesIn(ROLES),
-                         [](const testing::TestParamInfo<Role>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             return name[0] >= '0' && name[0] <= '9' ? "page" + name : name;
-                         });
 
 // Mean absolute step between neighbouring rows (or columns) of a picture, the step from
 // the last row back to the first kept apart: a seamless wrap looks like any inner step.
@@ -223,7 +228,11 @@ TEST_F(ContentScenery, WaterIsSmoothTilesBothWaysAndItsDifferenceNeverWraps)
 
 TEST_F(ContentScenery, WrappingBackgroundsTileAtTheirOwnHeight)
 {
-    for (const char* name : {"back3.jpg", "back4.jpg", "back5.jpg"}) {
+    const Issue issue = content_issue();
+    for (int32_t i = 0; i < issue.page_count; ++i) {
+        if (issue.pages[i].water_mode)
+            continue;
+        const char* name = issue.pages[i].background;
         Loaded back{image_load(content_path(name).c_str(), IMAGE_SCREEN)};
         ASSERT_NE(back.image, nullptr) << name;
         Steps rows = content_row_steps(back, 4);
@@ -233,7 +242,9 @@ TEST_F(ContentScenery, WrappingBackgroundsTileAtTheirOwnHeight)
 
 TEST_F(ContentScenery, PagesAreNeutralWhereNothingIsDrawn)
 {
-    for (const char* name : {"cover.jpg", "00.jpg", "01.jpg", "02.jpg", "intro.jpg", "about.jpg"}) {
+    const Issue issue = content_issue();
+    for (int32_t i = 0; i < issue.page_count; ++i) {
+        const char* name = issue.pages[i].page;
         Loaded page{image_load(content_path(name).c_str(), IMAGE_GREY)};
         ASSERT_NE(page.image, nullptr) << name;
         int height = page.image->height;
@@ -276,7 +287,8 @@ constexpr int INK = 48;  // a tone this far from 128 is ink (text or its dark ri
 
 TEST_F(ContentScenery, CoverMenuInkStaysInsideTheMenuRows)
 {
-    Loaded cover{image_load(content_path("cover.jpg").c_str(), IMAGE_GREY)};
+    const Issue issue = content_issue();
+    Loaded cover{image_load(content_path(issue.pages[issue.cover].page).c_str(), IMAGE_GREY)};
     ASSERT_NE(cover.image, nullptr);
     ASSERT_EQ(cover.image->height, 300);
     auto row_has_ink = [&](int row) {
@@ -288,12 +300,12 @@ TEST_F(ContentScenery, CoverMenuInkStaysInsideTheMenuRows)
     // The picture's row r shows on client row r + 1 when the page is at its top.
     auto picture_row = [](int client_row) { return client_row - 1; };
     int band_top = picture_row(menu_row_top(0));
-    int band_bottom = picture_row(menu_row_top(MENU_ROW_COUNT));
+    int band_bottom = picture_row(menu_row_top(issue.menu_count));
     for (int row = band_top - 4; row < band_top; row++)
         EXPECT_FALSE(row_has_ink(row)) << "ink just above the menu, picture row " << row;
     for (int row = band_bottom; row < band_bottom + 4; row++)
         EXPECT_FALSE(row_has_ink(row)) << "ink just below the menu, picture row " << row;
-    for (int entry = 0; entry < MENU_ROW_COUNT; entry++) {
+    for (int entry = 0; entry < issue.menu_count; entry++) {
         int top = picture_row(menu_row_top(entry));
         int first = INT_MAX, last = INT_MIN;
         for (int row = top; row < top + MENU_ROW_HEIGHT; row++)

@@ -22,11 +22,14 @@ namespace {
 constexpr uint8_t GUARD_BYTE = 0xCD;
 constexpr size_t GUARD_BYTES = 256;
 
+constexpr const char* TWO_TRACKS[] = {"music1.ogg", "music2.ogg"};
+
 class Music : public ::testing::Test {
 protected:
     void SetUp() override
     {
         music_close();
+        music_set_tracks(TWO_TRACKS, 2);
         g_music.track = 0;
         log_clear();
         std::filesystem::create_directory("data");
@@ -340,6 +343,27 @@ TEST_F(Music, FillsRunOnTheFeederStackSize)
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
     EXPECT_EQ(job.out, expected_output(reference, 3, 8192));
+}
+
+// The play list goes round in its order, whatever its length; one track plays again.
+TEST_F(Music, PlayListsGoRoundInTurn)
+{
+    const struct {
+        std::vector<const char*> names;
+        std::vector<int32_t> order;  // the track after each end, from the first
+    } cases[] = {
+        {{"a.ogg"}, {0, 0, 0}},
+        {{"a.ogg", "b.ogg", "c.ogg"}, {1, 2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.size());
+        music_set_tracks(c.names.data(), int32_t(c.names.size()));
+        g_music.track = 0;
+        for (const int32_t expected : c.order) {
+            music_next_track();
+            EXPECT_EQ(g_music.track, expected);
+        }
+    }
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST(ToolDecode, WriteFailureMidStreamRemovesThePartWritten)
     EXPECT_EQ(std::filesystem::file_size("out.ppm"), 15u + 200u * 160u * 3u);
 }
 
-// Every usage error of the tool, its decode and its shot, begins with a line that says
-// what is wrong and names the argument; the usage follows.
+// Every usage error of the tool and its commands begins with a line that says what is
+// wrong and names the argument; the usage follows.
 TEST(ToolUsage, ErrorsNameTheArgument)
 {
     TempWorkDir dir;
@@ -153,12 +153,23 @@ TEST(ToolUsage, ErrorsNameTheArgument)
         {"shot --data data out.ppm", "ombrel shot: missing --page N"},
         {"shot --page 3 out.ppm", "ombrel shot: missing --data DIR"},
         {"shot --data data --page 3", "ombrel shot: missing OUT.ppm"},
-        {"shot --data data --page 6 out.ppm", "ombrel shot: bad value '6' for --page"},
+        {"shot --data data --page 10 out.ppm", "ombrel shot: bad value '10' for --page"},
         {"shot --data data --page 3 --size 10 out.ppm", "ombrel shot: bad value '10' for --size"},
         {"shot --data data --page 3 --scroll x out.ppm", "ombrel shot: bad value 'x' for --scroll"},
         {"shot --data data --page 3 --what 1 out.ppm", "ombrel shot: unknown option '--what'"},
         {"shot --data data --page 3 a.ppm b.ppm", "ombrel shot: unexpected argument 'a.ppm'"},
         {"shot --data data --page", "ombrel shot: missing value for --page"},
+        {"build", "ombrel build: missing SRC and OUT"},
+        {"build src", "ombrel build: missing OUT"},
+        {"build src out more", "ombrel build: unexpected argument 'more'"},
+        {"build --quick src out", "ombrel build: unknown option '--quick'"},
+        {"build src out --depfile", "ombrel build: missing FILE after '--depfile'"},
+        {"new", "ombrel new: missing DIR"},
+        {"new --here", "ombrel new: unknown option '--here'"},
+        {"new a b", "ombrel new: unexpected argument 'b'"},
+        {"menu --data", "ombrel menu: missing DIR after '--data'"},
+        {"menu --date data", "ombrel menu: unexpected argument '--date'"},
+        {"menu --data data more", "ombrel menu: unexpected argument 'more'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.arguments), 2) << c.arguments;

@@ -1,0 +1,16 @@
+// An issue's data folder from its sources (issue.txt, layout.txt, backgrounds.txt, pages/,
+// scores/): every source read and checked first, then the tracks played while the pictures
+// are drawn. Called by `ombrel build`, which writes the compiled manifest and the list of
+// the sources read; a fault in a source stops the build with its file, line and reason.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/issue.h"
+
+struct ContentBuild {
+    Issue issue;                      // the record of the compiled manifest
+    std::vector<std::string> inputs;  // every file the build read
+};
+
+ContentBuild content_build(const std::string& source_dir, const std::string& out_dir);

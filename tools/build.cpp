@@ -1,0 +1,85 @@
+// `ombrel build [--depfile FILE] SRC OUT`: the data folder OUT of the issue whose sources are
+// in SRC (issue.txt, layout.txt, backgrounds.txt, pages/, scores/): its pictures, its tracks
+// and last its compiled manifest, OUT/issue.dat. The project's build makes Wellnote #1's data
+// this way. --depfile writes the sources read as a make rule for OUT/issue.dat, so that a
+// build system runs the command again when one of them changes. Exit 1 with one line
+// naming the file, the line and the fault of a source, 2 with a line naming the argument
+// for bad arguments.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/issue.h"
+#include "content_build.h"
+#include "tools/commands.h"
+#include "tools/output.h"
+
+namespace {
+
+// A path as a make rule's word: blanks, '#' and '$' escaped.
+std::string build_make_word(const std::string& path)
+{
+    std::string word;
+    for (char c : path) {
+        if (c == ' ' || c == '\t' || c == '#')
+            word += '\\';
+        if (c == '$')
+            word += '$';
+        word += c;
+    }
+    return word;
+}
+
+bool build_write(const std::string& path, const std::string& text)
+{
+    ToolOutput out;
+    if (!tool_output_open(out, "build", path.c_str(), {}))
+        return false;
+    return tool_output_close(out, "build", std::fwrite(text.data(), 1, text.size(), out.file) == text.size());
+}
+
+}  // namespace
+
+int tool_build(int argc, char** argv)
+{
+    const char* depfile = nullptr;
+    const char* folders[2] = {nullptr, nullptr};
+    int folder_count = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--depfile") == 0) {
+            if (i + 1 == argc)
+                return tool_refuse("build", "missing FILE after", argv[i]);
+            depfile = argv[++i];
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            return tool_refuse("build", "unknown option", argv[i]);
+        } else if (folder_count == 2) {
+            return tool_refuse("build", "unexpected argument", argv[i]);
+        } else {
+            folders[folder_count++] = argv[i];
+        }
+    }
+    if (folder_count < 2)
+        return tool_refuse("build", folder_count == 0 ? "missing SRC and OUT" : "missing OUT");
+    const std::string source = folders[0];
+    const std::string out = folders[1];
+    const ContentBuild built = content_build(source, out);
+
+    char manifest[ISSUE_FILE_MAX];
+    const int32_t length = issue_format(built.issue, manifest, sizeof manifest);
+    if (length < 0) {
+        std::fprintf(stderr, "ombrel build: %s/issue.txt: the issue breaks a bound of the compiled manifest\n",
+                     source.c_str());
+        return 1;
+    }
+    const std::string manifest_path = out + "/" + ISSUE_FILE;
+    if (!build_write(manifest_path, std::string(manifest, size_t(length))))
+        return 1;
+    if (depfile) {
+        std::string rule = build_make_word(manifest_path) + ":";
+        for (const std::string& input : built.inputs)
+            rule += " \\\n  " + build_make_word(input);
+        if (!build_write(depfile, rule + "\n"))
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+# cmake -DOUT=FILE.cpp -DFILES=NAME=PATH|NAME=PATH... -P embed.cmake: writes a source that
+# holds each file's bytes under its name, as the StarterFile table of tools/starter.h. The
+# starter issue of `ombrel new` is built into the tool this way, so that an installed tool
+# needs no files beside it.
+string(REPLACE "|" ";" files "${FILES}")
+set(arrays "")
+set(table "")
+set(index 0)
+foreach(entry IN LISTS files)
+  string(FIND "${entry}" "=" split)
+  string(SUBSTRING "${entry}" 0 ${split} name)
+  math(EXPR start "${split} + 1")
+  string(SUBSTRING "${entry}" ${start} -1 path)
+  file(READ "${path}" bytes HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    "
+         bytes "${bytes}")
+  string(APPEND arrays "constexpr unsigned char starter_file_${index}[] = {\n    ${bytes}};\n")
+  string(APPEND table "    {\"${name}\", starter_file_${index}, sizeof starter_file_${index}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE "${OUT}.new"
+  "// Made by tools/embed.cmake from the starter issue's sources.\n"
+  "#include \"tools/starter.h\"\n\n"
+  "namespace {\n${arrays}}  // namespace\n\n"
+  "const StarterFile STARTER_FILES[] = {\n${table}};\n"
+  "const int STARTER_FILE_COUNT = ${index};\n")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
