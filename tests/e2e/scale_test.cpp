@@ -118,6 +118,10 @@ bool managed_fullscreen(unsigned long window)
     return found;
 }
 
+// How long openbox may take to take up its work. Its first start on a fresh system also
+// builds the font cache, which takes many seconds on a loaded machine.
+constexpr auto WM_READY_BOUND = 60s;
+
 // A display of the test's own, of the given size, made the test process's own DISPLAY
 // while it lasts, with openbox managing its windows when asked. Openbox keeps its
 // configuration and cache in a folder of its own and ends with the object, or with the
@@ -149,7 +153,7 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, 10s, 50ms) && maps_windows();
+        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, WM_READY_BOUND, 50ms) && maps_windows();
     }
     ~OwnDisplay()
     {
@@ -208,7 +212,7 @@ private:
                 XWindowAttributes attributes{};
                 return XGetWindowAttributes(display, probe, &attributes) && attributes.map_state == IsViewable;
             },
-            10s, 50ms);
+            WM_READY_BOUND, 50ms);
         XDestroyWindow(display, probe);
         XCloseDisplay(display);
         return shown;
