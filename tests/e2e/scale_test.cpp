@@ -118,8 +118,9 @@ bool managed_fullscreen(unsigned long window)
     return found;
 }
 
-// How long openbox may take to take up its work. Its first start on a fresh system also
-// builds the font cache, which takes many seconds on a loaded machine.
+// How long openbox may take to announce itself, and then to map a program's window (until
+// it does, the program waits for its window to be shown). Its first start on a fresh
+// system also builds the font cache, which takes many seconds on a loaded machine.
 constexpr auto WM_READY_BOUND = 60s;
 
 // A display of the test's own, of the given size, made the test process's own DISPLAY
@@ -146,6 +147,13 @@ public:
         manager_ = fork();
         if (manager_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // Only what openbox needs: what the test process holds besides (a session bus
+            // that an earlier program's libraries autolaunched, say) is not its business.
+            const std::string display = server_.name();
+            clearenv();
+            setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("HOME", home_.c_str(), 1);
             setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
             setenv("XDG_CACHE_HOME", home_.c_str(), 1);
             freopen("/dev/null", "w", stdout);
@@ -153,7 +161,7 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, WM_READY_BOUND, 50ms) && maps_windows();
+        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, WM_READY_BOUND, 50ms);
     }
     ~OwnDisplay()
     {
@@ -196,28 +204,6 @@ private:
         return found;
     }
 
-    // The window manager has taken up its work: a window of the test's own is shown once
-    // it has handled the request to map it. Until then a program's window would wait for
-    // its map, which a manager that announced itself may not yet answer.
-    static bool maps_windows()
-    {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
-        XMapWindow(display, probe);
-        XFlush(display);
-        const bool shown = e2e_wait(
-            [&] {
-                XWindowAttributes attributes{};
-                return XGetWindowAttributes(display, probe, &attributes) && attributes.map_state == IsViewable;
-            },
-            WM_READY_BOUND, 50ms);
-        XDestroyWindow(display, probe);
-        XCloseDisplay(display);
-        return shown;
-    }
-
     E2eXvfb server_;
     std::string previous_;
     std::string home_;  // openbox's configuration and cache
@@ -241,7 +227,7 @@ protected:
         options.prop_config = prop_config;
         run_.emplace(options);
         ASSERT_TRUE(run_->start());
-        ASSERT_NE(run_->find_window(), 0u) << run_->describe();
+        ASSERT_NE(run_->find_window(WM_READY_BOUND), 0u) << run_->describe();
         intro_ = shot(*run_, INTRO_PAGE);
         ASSERT_TRUE(intro_) << "ombrel shot failed";
     }
