@@ -118,10 +118,12 @@ bool managed_fullscreen(unsigned long window)
     return found;
 }
 
-// How long openbox may take to announce itself, and then to map a program's window (until
-// it does, the program waits for its window to be shown). Its first start on a fresh
-// system also builds the font cache, which takes many seconds on a loaded machine.
-constexpr auto WM_READY_BOUND = 60s;
+// How long one start of openbox may take to announce itself and then to show the
+// program's window, and how many starts a case makes: on a loaded machine a freshly
+// started openbox has been seen to announce itself and then map no window for minutes,
+// while the program waits for its window to be shown; the next start serves.
+constexpr auto WM_ATTEMPT_BOUND = 20s;
+constexpr int WM_ATTEMPTS = 3;
 
 // A display of the test's own, of the given size, made the test process's own DISPLAY
 // while it lasts, with openbox managing its windows when asked. Openbox keeps its
@@ -144,6 +146,36 @@ public:
         if (!mkdtemp(pattern.data()))
             return;
         home_ = pattern;
+        ready_ = restart_manager();
+    }
+    ~OwnDisplay()
+    {
+        stop_manager();
+        if (!home_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(home_, ignored);
+        }
+        if (previous_.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", previous_.c_str(), 1);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    bool ready() const { return ready_; }
+    bool managed_display() const { return !home_.empty(); }
+    // Starts openbox afresh; true once it has announced itself.
+    bool restart_manager()
+    {
+        stop_manager();
+        start_manager();
+        return manager_ > 0 && e2e_wait([] { return managed(); }, WM_ATTEMPT_BOUND, 50ms);
+    }
+
+private:
+    void start_manager()
+    {
         manager_ = fork();
         if (manager_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -161,29 +193,16 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = manager_ > 0 && e2e_wait([] { return managed(); }, WM_READY_BOUND, 50ms);
     }
-    ~OwnDisplay()
+    void stop_manager()
     {
         if (manager_ > 0) {
-            kill(manager_, SIGTERM);
+            kill(manager_, SIGKILL);
             waitpid(manager_, nullptr, 0);
         }
-        if (!home_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(home_, ignored);
-        }
-        if (previous_.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", previous_.c_str(), 1);
+        manager_ = -1;
     }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
 
-    bool ready() const { return ready_; }
-
-private:
     // A window manager has announced itself on the display (EWMH).
     static bool managed()
     {
@@ -225,9 +244,16 @@ protected:
         E2eOptions options;
         options.data_dir = E2E_DATA_DIR;
         options.prop_config = prop_config;
-        run_.emplace(options);
-        ASSERT_TRUE(run_->start());
-        ASSERT_NE(run_->find_window(WM_READY_BOUND), 0u) << run_->describe();
+        const bool managed = own_display_ && own_display_->managed_display();
+        for (int attempt = 1;; ++attempt) {
+            run_.emplace(options);
+            ASSERT_TRUE(run_->start());
+            if (run_->find_window(managed ? WM_ATTEMPT_BOUND : 15s) != 0)
+                break;
+            ASSERT_TRUE(managed && attempt < WM_ATTEMPTS) << run_->describe();
+            run_.reset();
+            ASSERT_TRUE(own_display_->restart_manager()) << "openbox did not start again";
+        }
         intro_ = shot(*run_, INTRO_PAGE);
         ASSERT_TRUE(intro_) << "ombrel shot failed";
     }
