@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_pool.h"
 #include "app/pages.h"
 #include "app/show.h"
 #include "app/show_fit.h"
@@ -116,6 +117,7 @@ struct FrameCase {
     int32_t water;  // WATER_SHIPPED or a WaterKind
     BackgroundSize background;
     FramePath path;
+    int32_t threads;  // drawing threads, the benchmark's own included
     int32_t width, height;
 };
 
@@ -127,6 +129,7 @@ void bench_frame(benchmark::State& state, FrameCase c)
         return;
     }
     frame_select_path(c.path);
+    frame_pool_start(c.threads);
     for (auto _ : state) {
         compose_frame();
         g_show.scroll = -50;  // the same page rows every frame
@@ -134,6 +137,7 @@ void bench_frame(benchmark::State& state, FrameCase c)
         benchmark::ClobberMemory();
     }
     frame_select_path(frame_best_path());
+    frame_pool_stop();
 }
 
 void bench_memcpy(benchmark::State& state, int32_t width, int32_t height)
@@ -161,12 +165,13 @@ const char* path_label(FramePath path)
 
 std::string size_label(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
-// Names read mode/pictures/background/path/size, e.g. water/noise/screen/fast/1920x1080.
+// Names read mode/pictures/background/path/threads/size, e.g.
+// water/noise/screen/fast/t4/1920x1080.
 std::string case_name(const FrameCase& c)
 {
     return std::string(c.water_mode ? "water/" : "wrap/") + (c.water_mode ? water_name(c.water) : "-") + "/" +
-           (c.background == BACK_ODD ? "odd" : "screen") + "/" + path_label(c.path) + "/" +
-           size_label({c.width, c.height});
+           (c.background == BACK_ODD ? "odd" : "screen") + "/" + path_label(c.path) + "/t" +
+           std::to_string(c.threads) + "/" + size_label({c.width, c.height});
 }
 
 void register_frame(const FrameCase& c)
@@ -174,21 +179,34 @@ void register_frame(const FrameCase& c)
     benchmark::RegisterBenchmark(case_name(c).c_str(), bench_frame, c)->Unit(benchmark::kMicrosecond);
 }
 
-// Every water picture with the fast path at every size and both background sizes; the
-// slower paths, the wrapping mode and the peer beside them.
+// Every water picture with the fast path at every size, both background sizes, on one
+// thread and on the default threads; the slower paths, the wrapping mode and the peer
+// beside them; and for the choice of the default, the shipped and the noise pictures on
+// other thread counts.
 void register_all()
 {
     const FramePath fast = frame_best_path();
+    const int32_t threads = frame_pool_start(0);
+    frame_pool_stop();
     for (Size size : SIZES) {
-        for (int32_t water : WATERS)
+        for (int32_t count : {1, threads}) {
+            for (int32_t water : WATERS)
+                for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
+                    register_frame({1, water, back, fast, count, size.width, size.height});
             for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
-                register_frame({1, water, back, fast, size.width, size.height});
-        for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
-            register_frame({0, WATER_GENTLE, back, fast, size.width, size.height});
+                register_frame({0, WATER_GENTLE, back, fast, count, size.width, size.height});
+            if (threads == 1)
+                break;
+        }
+        if (size.width > 640)
+            for (int32_t count : {2, 3, 4, 6, 8})
+                if (count != threads)
+                    for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)})
+                        register_frame({1, water, BACK_SCREEN, fast, count, size.width, size.height});
         if (size.width < 3840)
             for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)}) {
-                register_frame({1, water, BACK_SCREEN, FRAME_REFERENCE, size.width, size.height});
-                register_frame({1, water, BACK_SCREEN, FRAME_FUSED, size.width, size.height});
+                register_frame({1, water, BACK_SCREEN, FRAME_REFERENCE, 1, size.width, size.height});
+                register_frame({1, water, BACK_SCREEN, FRAME_FUSED, 1, size.width, size.height});
             }
         benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
             ->Unit(benchmark::kMicrosecond);
@@ -224,12 +242,14 @@ Spread spread_of(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
-// The name of the same frame with other pictures: the second part of the name replaced.
-std::string name_with_pictures(const std::string& name, const char* pictures)
+// The name of the same frame with part `index` of the name (0 the mode, 1 the pictures,
+// 4 the threads) replaced.
+std::string name_with_part(const std::string& name, int32_t index, const std::string& part)
 {
-    const size_t first = name.find('/');
-    const size_t second = name.find('/', first + 1);
-    return name.substr(0, first + 1) + pictures + name.substr(second);
+    size_t first = 0;
+    for (int32_t i = 0; i < index; ++i)
+        first = name.find('/', first) + 1;
+    return name.substr(0, first) + part + name.substr(name.find('/', first));
 }
 
 void print_table(const TableReporter& reporter)
@@ -239,23 +259,26 @@ void print_table(const TableReporter& reporter)
         return found == reporter.seconds.end() ? Spread{} : spread_of(found->second);
     };
     std::printf("\nmedian ms a frame (lowest - highest of the repetitions); x shipped: over the shipped\n"
-                "pictures' median at the same size and background; x memcpy: over the peer's median\n");
-    std::printf("%-44s %9s %19s %10s %9s\n", "frame", "ms", "spread", "x shipped", "x memcpy");
+                "pictures' median with the same size, background and threads; x t1: over the same\n"
+                "frame's on one thread; x memcpy: over the peer's median\n");
+    std::printf("%-46s %9s %19s %10s %6s %9s\n", "frame", "ms", "spread", "x shipped", "x t1", "x memcpy");
     for (const auto& [name, values] : reporter.seconds) {
-        if (name.rfind("memcpy/", 0) == 0)
+        if (name.rfind("memcpy/", 0) == 0 || name.rfind("BM_", 0) == 0)
             continue;
         const Spread s = spread_of(values);
-        const std::string size = name.substr(name.rfind('/') + 1);
-        const Spread copy = get("memcpy/" + size);
-        const std::string shipped_name = name_with_pictures(name, "shipped");
-        const Spread shipped = get(shipped_name);
-        char range[40], over_shipped[16] = "-", over_copy[16] = "-";
+        const Spread copy = get("memcpy/" + name.substr(name.rfind('/') + 1));
+        const Spread shipped = get(name_with_part(name, 1, "shipped"));
+        const Spread one = get(name_with_part(name, 4, "t1"));
+        char range[40], over_shipped[16] = "-", over_one[16] = "-", over_copy[16] = "-";
         std::snprintf(range, sizeof range, "%.3f - %.3f", s.low * 1e3, s.high * 1e3);
-        if (shipped.median > 0 && shipped_name != name)
+        if (shipped.median > 0 && name.find("/shipped/") == std::string::npos && name.rfind("water/", 0) == 0)
             std::snprintf(over_shipped, sizeof over_shipped, "%.2f", s.median / shipped.median);
+        if (one.median > 0 && name.find("/t1/") == std::string::npos)
+            std::snprintf(over_one, sizeof over_one, "%.2f", s.median / one.median);
         if (copy.median > 0)
             std::snprintf(over_copy, sizeof over_copy, "%.2f", s.median / copy.median);
-        std::printf("%-44s %9.3f %19s %10s %9s\n", name.c_str(), s.median * 1e3, range, over_shipped, over_copy);
+        std::printf("%-46s %9.3f %19s %10s %6s %9s\n", name.c_str(), s.median * 1e3, range, over_shipped, over_one,
+                    over_copy);
     }
     for (const auto& [name, values] : reporter.seconds)
         if (name.rfind("memcpy/", 0) == 0) {
