@@ -9,9 +9,11 @@
 // Bands per drawing thread: a thread that wakes late or is interrupted leaves its bands
 // to the others instead of holding up the frame.
 constexpr int32_t FRAME_BANDS_PER_THREAD = 4;
-// A band starts by building its first height rows and prefetching: not worth it for
-// fewer rows.
+// A water band starts by building its first height rows and prefetching: not worth it
+// for fewer rows. The wrapping mode and the overlay copy and blend rows, so fast that
+// waking a thread costs more than a band of fewer pixels takes (640 x 300 is one band).
 constexpr int32_t FRAME_BAND_MIN_ROWS = 16;
+constexpr int64_t FRAME_COPY_BAND_MIN_PIXELS = int64_t(1) << 17;
 constexpr int32_t FRAME_MAX_THREADS = POOL_MAX_WORKERS + 1;
 constexpr int32_t FRAME_MANY_CORES = 4;
 
@@ -81,9 +83,11 @@ void frame_draw(const FrameJob& job)
     FrameBands split = {&job, 1};
     const int32_t threads = job.kernels->whole_frame ? 1 : frame_pool_threads();
     if (threads > 1) {
-        const int32_t most = job.view.height / FRAME_BAND_MIN_ROWS;
+        const int64_t most = job.layer == FRAME_WATER
+                                 ? job.view.height / FRAME_BAND_MIN_ROWS
+                                 : int64_t(job.view.width) * job.view.height / FRAME_COPY_BAND_MIN_PIXELS;
         const int32_t bands = threads * FRAME_BANDS_PER_THREAD;
-        split.bands = bands < most ? bands : most > 1 ? most : 1;
+        split.bands = bands < most ? bands : most > 1 ? int32_t(most) : 1;
     }
     if (split.bands == 1)
         frame_draw_band(&split, 0);

@@ -14,11 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +33,10 @@
 #include "water_pictures.h"
 
 namespace {
+
+// The paced frames' period: the program's 60 frames a second.
+constexpr std::chrono::microseconds BENCH_FRAME_PERIOD(16667);
+constexpr int64_t BENCH_PACED_FRAMES = 60;
 
 uint32_t bench_ticks_now = 0;
 // Each frame reads the clock once (twice for the very first): 16 ms frames.
@@ -113,6 +119,7 @@ struct Scene {
 };
 
 struct FrameCase {
+    bool paced;  // frames 1/60 s apart, as the program presents them, instead of a tight loop
     int32_t water_mode;
     int32_t water;  // WATER_SHIPPED or a WaterKind
     BackgroundSize background;
@@ -130,11 +137,19 @@ void bench_frame(benchmark::State& state, FrameCase c)
     }
     frame_select_path(c.path);
     frame_pool_start(c.threads);
+    auto deadline = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        if (c.paced) {
+            deadline += BENCH_FRAME_PERIOD;
+            std::this_thread::sleep_until(deadline);
+        }
+        const auto start = std::chrono::steady_clock::now();
         compose_frame();
         g_show.scroll = -50;  // the same page rows every frame
         benchmark::DoNotOptimize(scene.screen.data());
         benchmark::ClobberMemory();
+        if (c.paced)
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     frame_select_path(frame_best_path());
     frame_pool_stop();
@@ -166,23 +181,29 @@ const char* path_label(FramePath path)
 std::string size_label(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 // Names read mode/pictures/background/path/threads/size, e.g.
-// water/noise/screen/fast/t4/1920x1080.
+// water/noise/screen/fast/t4/1920x1080; paced water frames are "paced/...".
 std::string case_name(const FrameCase& c)
 {
-    return std::string(c.water_mode ? "water/" : "wrap/") + (c.water_mode ? water_name(c.water) : "-") + "/" +
+    return std::string(c.paced ? "paced/" : c.water_mode ? "water/" : "wrap/") + (c.water_mode ? water_name(c.water) : "-") + "/" +
            (c.background == BACK_ODD ? "odd" : "screen") + "/" + path_label(c.path) + "/t" +
            std::to_string(c.threads) + "/" + size_label({c.width, c.height});
 }
 
+// The CPU time is the whole process's, the workers' included; a paced frame's takes in
+// what waking up for it costs, and its wall time is the frame's alone.
 void register_frame(const FrameCase& c)
 {
-    benchmark::RegisterBenchmark(case_name(c).c_str(), bench_frame, c)->Unit(benchmark::kMicrosecond);
+    auto* bench = benchmark::RegisterBenchmark(case_name(c).c_str(), bench_frame, c)
+                      ->Unit(benchmark::kMicrosecond)
+                      ->MeasureProcessCPUTime();
+    if (c.paced)
+        bench->UseManualTime()->Iterations(BENCH_PACED_FRAMES);
 }
 
 // Every water picture with the fast path at every size, both background sizes, on one
-// thread and on the default threads; the slower paths, the wrapping mode and the peer
-// beside them; and for the choice of the default, the shipped and the noise pictures on
-// other thread counts.
+// thread and on the default threads, in a tight loop and paced at 1920 x 1080 and
+// 3840 x 2160; the slower paths, the wrapping mode and the peer beside them; and for the
+// choice of the default, the shipped and the noise pictures on other thread counts.
 void register_all()
 {
     const FramePath fast = frame_best_path();
@@ -192,9 +213,12 @@ void register_all()
         for (int32_t count : {1, threads}) {
             for (int32_t water : WATERS)
                 for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
-                    register_frame({1, water, back, fast, count, size.width, size.height});
+                    register_frame({false, 1, water, back, fast, count, size.width, size.height});
             for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
-                register_frame({0, WATER_GENTLE, back, fast, count, size.width, size.height});
+                register_frame({false, 0, WATER_GENTLE, back, fast, count, size.width, size.height});
+            if (size.width > 640)
+                for (int32_t water : WATERS)
+                    register_frame({true, 1, water, BACK_SCREEN, fast, count, size.width, size.height});
             if (threads == 1)
                 break;
         }
@@ -202,11 +226,11 @@ void register_all()
             for (int32_t count : {2, 3, 4, 6, 8})
                 if (count != threads)
                     for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)})
-                        register_frame({1, water, BACK_SCREEN, fast, count, size.width, size.height});
+                        register_frame({false, 1, water, BACK_SCREEN, fast, count, size.width, size.height});
         if (size.width < 3840)
             for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)}) {
-                register_frame({1, water, BACK_SCREEN, FRAME_REFERENCE, 1, size.width, size.height});
-                register_frame({1, water, BACK_SCREEN, FRAME_FUSED, 1, size.width, size.height});
+                register_frame({false, 1, water, BACK_SCREEN, FRAME_REFERENCE, 1, size.width, size.height});
+                register_frame({false, 1, water, BACK_SCREEN, FRAME_FUSED, 1, size.width, size.height});
             }
         benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
             ->Unit(benchmark::kMicrosecond);
@@ -218,13 +242,16 @@ void register_all()
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> seconds;
+    std::map<std::string, std::vector<double>> cpu_seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.str()].push_back(run.GetAdjustedRealTime() /
-                                                      benchmark::GetTimeUnitMultiplier(run.time_unit));
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / unit);
+                cpu_seconds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
+            }
     }
 };
 
@@ -254,31 +281,39 @@ std::string name_with_part(const std::string& name, int32_t index, const std::st
 
 void print_table(const TableReporter& reporter)
 {
-    const auto get = [&](const std::string& name) {
-        const auto found = reporter.seconds.find(name);
-        return found == reporter.seconds.end() ? Spread{} : spread_of(found->second);
+    const auto find = [](const std::map<std::string, std::vector<double>>& table, const std::string& name) {
+        const auto found = table.find(name);
+        return found == table.end() ? Spread{} : spread_of(found->second);
     };
-    std::printf("\nmedian ms a frame (lowest - highest of the repetitions); x shipped: over the shipped\n"
-                "pictures' median with the same size, background and threads; x t1: over the same\n"
-                "frame's on one thread; x memcpy: over the peer's median\n");
-    std::printf("%-46s %9s %19s %10s %6s %9s\n", "frame", "ms", "spread", "x shipped", "x t1", "x memcpy");
+    const auto get = [&](const std::string& name) { return find(reporter.seconds, name); };
+    const auto ratio = [](char (&text)[16], double over, double under) {
+        if (over > 0 && under > 0)
+            std::snprintf(text, sizeof text, "%.2f", over / under);
+    };
+    std::printf("\nmedian ms a frame (lowest - highest of the repetitions) and median CPU ms of the whole\n"
+                "process a frame (paced: with the wake-up); x shipped: over the shipped pictures' median\n"
+                "with the same size, background and threads, wall time and CPU; x t1: over the same\n"
+                "frame's wall time on one thread; x memcpy: over the peer's median\n");
+    std::printf("%-46s %8s %17s %8s %9s %9s %6s %8s\n", "frame", "ms", "spread", "cpu ms", "x shipped", "cpu x sh.",
+                "x t1", "x memcpy");
     for (const auto& [name, values] : reporter.seconds) {
         if (name.rfind("memcpy/", 0) == 0 || name.rfind("BM_", 0) == 0)
             continue;
         const Spread s = spread_of(values);
-        const Spread copy = get("memcpy/" + name.substr(name.rfind('/') + 1));
-        const Spread shipped = get(name_with_part(name, 1, "shipped"));
-        const Spread one = get(name_with_part(name, 4, "t1"));
-        char range[40], over_shipped[16] = "-", over_one[16] = "-", over_copy[16] = "-";
+        const Spread cpu = find(reporter.cpu_seconds, name);
+        const bool worst = name.find("/shipped/") == std::string::npos && name.rfind("wrap/", 0) != 0;
+        const std::string shipped = name_with_part(name, 1, "shipped");
+        char range[40], over_shipped[16] = "-", cpu_over_shipped[16] = "-", over_one[16] = "-", over_copy[16] = "-";
         std::snprintf(range, sizeof range, "%.3f - %.3f", s.low * 1e3, s.high * 1e3);
-        if (shipped.median > 0 && name.find("/shipped/") == std::string::npos && name.rfind("water/", 0) == 0)
-            std::snprintf(over_shipped, sizeof over_shipped, "%.2f", s.median / shipped.median);
-        if (one.median > 0 && name.find("/t1/") == std::string::npos)
-            std::snprintf(over_one, sizeof over_one, "%.2f", s.median / one.median);
-        if (copy.median > 0)
-            std::snprintf(over_copy, sizeof over_copy, "%.2f", s.median / copy.median);
-        std::printf("%-46s %9.3f %19s %10s %6s %9s\n", name.c_str(), s.median * 1e3, range, over_shipped, over_one,
-                    over_copy);
+        if (worst) {
+            ratio(over_shipped, s.median, get(shipped).median);
+            ratio(cpu_over_shipped, cpu.median, find(reporter.cpu_seconds, shipped).median);
+        }
+        if (name.find("/t1/") == std::string::npos)
+            ratio(over_one, s.median, get(name_with_part(name, 4, "t1")).median);
+        ratio(over_copy, s.median, get("memcpy/" + name.substr(name.rfind('/') + 1)).median);
+        std::printf("%-46s %8.3f %17s %8.3f %9s %9s %6s %8s\n", name.c_str(), s.median * 1e3, range, cpu.median * 1e3,
+                    over_shipped, cpu_over_shipped, over_one, over_copy);
     }
     for (const auto& [name, values] : reporter.seconds)
         if (name.rfind("memcpy/", 0) == 0) {

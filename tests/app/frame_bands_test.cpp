@@ -34,7 +34,7 @@ void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.width << " 
 constexpr Screen SCREENS[] = {{1, 3},    {5, 1},     {16, 3},     {48, 2},     {17, 5},    {33, 4},
                               {31, 9},   {37, 6},    {47, 13},    {17, 40},    {100, 40},  {64, 64},
                               {1920, 20}, {1917, 61}, {1283, 97},  {1000, 150}, {640, 300}, {641, 301},
-                              {250, 1100}};
+                              {523, 769}, {250, 1100}};
 
 // The background's size beside the screen's, as the frame takes it: the screen's own, or
 // odd: a water background taller than the screen, a wrapping background wider by a width
