@@ -19,25 +19,23 @@ constexpr int32_t FRAME_MANY_CORES = 4;
 
 static int32_t frame_threads_running = 0;
 
+#if defined(__EMSCRIPTEN__)
+constexpr bool FRAME_IN_BROWSER = true;
+#else
+constexpr bool FRAME_IN_BROWSER = false;
+#endif
+
 int32_t frame_threads_default(int32_t cores)
 {
-#if defined(__EMSCRIPTEN__)
-    (void)cores;
-    return 1;
-#else
-    if (cores < FRAME_MANY_CORES)
+    if (FRAME_IN_BROWSER || cores < FRAME_MANY_CORES)
         return 1;
     return cores - 1 < FRAME_MANY_CORES ? cores - 1 : FRAME_MANY_CORES;
-#endif
 }
 
 int32_t frame_pool_start(int32_t threads)
 {
     int32_t wanted = threads > 0 ? threads : frame_threads_default(int32_t(std::thread::hardware_concurrency()));
-#if defined(__EMSCRIPTEN__)
-    wanted = 1;
-#endif
-    wanted = wanted > FRAME_MAX_THREADS ? FRAME_MAX_THREADS : wanted;
+    wanted = FRAME_IN_BROWSER ? 1 : wanted > FRAME_MAX_THREADS ? FRAME_MAX_THREADS : wanted;
     frame_threads_running = 1 + pool_start(wanted - 1);
     return frame_threads_running;
 }

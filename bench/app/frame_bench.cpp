@@ -184,7 +184,8 @@ std::string size_label(Size size) { return std::to_string(size.width) + "x" + st
 // water/noise/screen/fast/t4/1920x1080; paced water frames are "paced/...".
 std::string case_name(const FrameCase& c)
 {
-    return std::string(c.paced ? "paced/" : c.water_mode ? "water/" : "wrap/") + (c.water_mode ? water_name(c.water) : "-") + "/" +
+    const char* mode = c.paced ? "paced/" : c.water_mode ? "water/" : "wrap/";
+    return std::string(mode) + (c.water_mode ? water_name(c.water) : "-") + "/" +
            (c.background == BACK_ODD ? "odd" : "screen") + "/" + path_label(c.path) + "/t" +
            std::to_string(c.threads) + "/" + size_label({c.width, c.height});
 }

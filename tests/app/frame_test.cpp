@@ -1,6 +1,6 @@
 // Frame composition: the overlay, the clamp, the motion step, both background layers,
-// missing layers, a taller water background cut to the screen, each on every path.
-// frame_bands_test.cpp holds the paths agreeing byte for byte on every picture.
+// missing layers, a taller water background cut to the screen, each on every path; and
+// the paths agreeing byte for byte on every water picture, screen size and thread count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "app/frame_internal.h"
 #include "app/show.h"
 #include "app/show_fit.h"
+#include "frame_scene.h"
 #include "show_fixture.h"
 
 namespace {
@@ -480,5 +481,63 @@ TEST_F(ShowTest, NoScreenDrawsNothingButTheClockRuns)
     EXPECT_FLOAT_EQ(g_show.frame_time, 0.5f);
     EXPECT_FLOAT_EQ(g_show.velocity, 0);
 }
+
+// Every path agrees with the reference, byte for byte and in the state it leaves: on
+// every water picture (the gentle kind and the worst cases), both modes, backgrounds of
+// the sizes the frame takes, random scrolls, phases and clocks, whole frames and motion
+// steps, drawn in bands on one to four threads.
+// Screens of one to three rows, rows fewer than one band, widths that are no multiple of
+// 8 or 16, a screen taller than the steepest read (1020 rows) and screens far wider than
+// high.
+constexpr Screen SCREENS[] = {{1, 3},    {5, 1},     {16, 3},     {48, 2},     {17, 5},    {33, 4},
+                              {31, 9},   {37, 6},    {47, 13},    {17, 40},    {100, 40},  {64, 64},
+                              {1920, 20}, {1917, 61}, {1283, 97},  {1000, 150}, {640, 300}, {641, 301},
+                              {523, 769}, {250, 1100}};
+
+class FramePathsAgree : public FrameSceneTest, public testing::WithParamInterface<Screen> {};
+
+TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
+{
+    const Screen screen = GetParam();
+    std::mt19937 random(uint32_t(screen.width * 7919 + screen.height));
+    // Up to four threads where the build draws on several (the browser's draws on one).
+    const int32_t most_threads = frame_pool_start(4);
+    for (int32_t water_mode : {1, 0})
+        for (WaterKind water : WATER_KINDS)
+            for (BackgroundSize size : {BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS}) {
+                // The water pictures do not take part in the wrapping mode, nor does a
+                // short background in the water mode.
+                if ((water_mode == 0 && water != WATER_GENTLE) || (water_mode == 1 && size == BACK_FEW_ROWS))
+                    continue;
+                SCOPED_TRACE(picture_names(water_mode, water, size));
+                const ShowState start = scene(screen, water_mode, water, size, random);
+                std::vector<uint32_t> before(screen_.size());
+                for (uint32_t& word : before)
+                    word = random();
+                for (bool whole_frame : {true, false}) {
+                    const std::vector<uint32_t> reference = draw(FRAME_REFERENCE, 1, start, before, whole_frame);
+                    const ShowState expected = g_show;
+                    for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
+                        if (path > frame_best_path())
+                            continue;
+                        for (int32_t threads = 1; threads <= most_threads; ++threads) {
+                            SCOPED_TRACE(testing::Message() << path_name(path) << " on " << threads << " threads"
+                                                            << (whole_frame ? ", frame" : ", motion step"));
+                            ASSERT_EQ(draw(path, threads, start, before, whole_frame), reference);
+                            EXPECT_EQ(g_show.scroll, expected.scroll);
+                            EXPECT_EQ(g_show.velocity, expected.velocity);
+                            EXPECT_EQ(g_show.phase_a, expected.phase_a);
+                            EXPECT_EQ(g_show.phase_b, expected.phase_b);
+                            EXPECT_EQ(g_show.last_tick, expected.last_tick);
+                            EXPECT_EQ(g_show.frame_time, expected.frame_time);
+                        }
+                    }
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FramePathsAgree, testing::ValuesIn(SCREENS), [](const auto& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 }  // namespace
