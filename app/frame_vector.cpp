@@ -137,7 +137,7 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
                              int32_t((from + 6)[d[6]]), int32_t((from + 7)[d[7]]));
 }
 
-// Inner pixels from ... to - 1 of a row whose reads stay inside the screen: pixel x
+// Inner pixels from ... to - 1 of a row, before wrap_from (frame_refract_wrap): pixel x
 // reads source[x + d(x)], 16 at a time straight into vector registers, and goes to the
 // screen with the page blended in. The table holds two periods, so the 16 entries from
 // any x mod 256 are consecutive. Plain loads: the gather instruction was slower on the
