@@ -94,6 +94,11 @@ int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint
 void frame_refract_wrap(RefractTable& table, int32_t width, int32_t pixels, int32_t y)
 {
     const int32_t row_start = y * width;
+    // Most rows of gentle water read inside the screen as they are.
+    if (int64_t(row_start) + 1 + table.low >= 0 && int64_t(row_start) + width - 2 + table.high < pixels) {
+        table.wrap_from = pixels - (row_start + table.high);
+        return;
+    }
     // The entries of steep water go either way at random, so no step below branches on
     // an entry's value. Reads within one screen of the row need one correction each way;
     // the steep slopes of a small screen reach several screens away: whole screens added

@@ -130,11 +130,12 @@ void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t
 int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
                             int32_t pixels, int32_t y, int32_t x);
 // Brings the reads of row y into the screen once per table entry instead of once per
-// pixel: each d[i] becomes wrap(y × W + d[i]) - y × W, so that pixel x reads
-// y × W + x + d[x mod 256] with 0 <= y × W + d < W × H. Those indices pass the screen's
-// end only where x >= wrap_from, and there by less than W, so one subtraction of W × H
-// brings them back (frame_wrapped_index). In most rows wrap_from is past W - 2: no pixel
-// needs the subtraction, and the row is a plain array walk.
+// pixel. In a row that reads outside the screen, each d[i] becomes wrap(y × W + d[i]) -
+// y × W, so that 0 <= y × W + d < W × H; a row that reads inside keeps its table. Either
+// way pixel x reads y × W + x + d[x mod 256], which passes the screen's end only where
+// x >= wrap_from, and there by less than W, so one subtraction of W × H brings it back
+// (frame_wrapped_index). In most rows wrap_from is past W - 2: no pixel needs the
+// subtraction, and the row is a plain array walk.
 void frame_refract_wrap(RefractTable& table, int32_t width, int32_t pixels, int32_t y);
 inline int32_t frame_wrapped_index(const RefractTable& table, int32_t row_start, int32_t pixels, int32_t x)
 {
