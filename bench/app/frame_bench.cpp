@@ -1,16 +1,17 @@
-// Frame composition speed in a tight loop, for the shipped water pictures beside the
-// worst cases an author may bring (full-range noise, lettering, a field of dots: see
+// Frame composition speed, in a tight loop and paced at 60 frames a second, on one thread
+// and on the default drawing threads, for the shipped water pictures beside the worst
+// cases an author may bring (full-range noise, lettering, a field of dots: see
 // tests/app/water_pictures.h), at 640 x 300, 1920 x 1080 and 3840 x 2160, with
 // backgrounds of the screen's size and of odd sizes the frame takes as they are (a
 // water background taller than the screen, a wrapping background wider by a width that
-// is not a multiple of 8). Peers in the same run: the reference steps, the portable
-// fused path, and a memcpy of the bytes the reference frame touches (the background
-// copied onto the screen and the page onto the height map: every byte of screen,
-// background, height map and page once; the fast paths no longer store the map, so the
-// peer does a fifth more than they must). The table at the end gives medians and spread
-// over the repetitions (--benchmark_repetitions=N; add
-// --benchmark_enable_random_interleaving=true to alternate the pictures within the run).
-// Page switches are in switch_bench.cpp.
+// is not a multiple of 8; narrower ones are tiled to the screen by the page switch before
+// any frame sees them). Peers in the same run: the reference steps, the portable fused
+// path, and a memcpy of the bytes the reference frame touches (the background copied
+// onto the screen and the page onto the height map: every byte of screen, background,
+// height map and page once; the fast paths no longer store the map, so the peer does a
+// fifth more than they must). The table at the end gives medians and spread over the
+// repetitions (--benchmark_repetitions=N; add --benchmark_enable_random_interleaving=true
+// to alternate the pictures within the run). Page switches are in switch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
