@@ -140,9 +140,11 @@ uint32_t frame_motion_advance()
 void motion_step()
 {
     const uint32_t now = frame_motion_advance();
-    FrameView view;
-    if (frame_view(view))
-        frame_kernels().overlay(view, frame_page_first_row());
+    FrameJob job = {.kernels = &frame_kernels(), .layer = FRAME_OVERLAY};
+    if (frame_view(job.view)) {
+        job.page_row = frame_page_first_row();
+        frame_draw(job);
+    }
     g_show.last_tick = now;
 }
 
@@ -151,21 +153,20 @@ void motion_step()
 // the motion, the water advanced by the previous frame time, the page row at the scroll
 // after it. So all are taken first, in that order, and the kernels then draw the
 // background layer and the page: the reference one loop per step, the other paths each
-// screen pixel once.
+// screen pixel once, in bands of rows side by side.
 void compose_frame()
 {
-    FrameView view;
-    const bool drawn = frame_view(view);
     const bool water = g_show.water_mode == 1;
-    const WaterPhases phases = frame_water_phases();
-    const int32_t first_row = drawn ? frame_wrap_first_row(view) : 0;
+    FrameJob job = {.kernels = &frame_kernels(), .layer = water ? FRAME_WATER : FRAME_WRAP};
+    const bool drawn = frame_view(job.view);
+    job.phases = frame_water_phases();
+    job.first_row = drawn ? frame_wrap_first_row(job.view) : 0;
     if (water)
         frame_advance_water();
     const uint32_t now = frame_motion_advance();
     if (drawn) {
-        const FrameKernels& kernels = frame_kernels();
-        const int32_t page_row = frame_page_first_row();
-        water ? kernels.water(view, phases, page_row) : kernels.wrap(view, first_row, page_row);
+        job.page_row = frame_page_first_row();
+        frame_draw(job);
     }
     g_show.last_tick = now;
 }

@@ -33,12 +33,12 @@ static void frame_height_row_build(const FrameView& view, WaterPhases phases, in
         frame_height_period(view, phases, y, rows.periods[y % 3]);
 }
 
-void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t y, HeightRows& rows)
+void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t first, int32_t y, HeightRows& rows)
 {
-    if (y == 1) {
+    if (y == first) {
         std::memset(rows.periods, 0, sizeof rows.periods);
-        frame_height_row_build(view, phases, 0, rows);
-        frame_height_row_build(view, phases, 1, rows);
+        frame_height_row_build(view, phases, y - 1, rows);
+        frame_height_row_build(view, phases, y, rows);
     }
     frame_height_row_build(view, phases, y + 1, rows);
     rows.above = rows.periods[(y - 1) % 3];
@@ -91,36 +91,73 @@ int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint
     return frame_wrap_index(y * width + x + d, pixels);
 }
 
-void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row)
+void frame_refract_wrap(RefractTable& table, int32_t width, int32_t pixels, int32_t y)
+{
+    const int32_t row_start = y * width;
+    // Most rows of gentle water read inside the screen as they are.
+    if (int64_t(row_start) + 1 + table.low >= 0 && int64_t(row_start) + width - 2 + table.high < pixels) {
+        table.wrap_from = pixels - (row_start + table.high);
+        return;
+    }
+    // The entries of steep water go either way at random, so no step below branches on
+    // an entry's value. Reads within one screen of the row need one correction each way;
+    // the steep slopes of a small screen reach several screens away: whole screens added
+    // first make every index non-negative, and the remainder brings it back.
+    const int64_t lowest = int64_t(row_start) + table.low;
+    const int64_t highest = int64_t(row_start) + table.high;
+    const bool near = lowest >= -int64_t(pixels) && highest < 2 * int64_t(pixels);
+    const uint32_t screens = uint32_t(lowest < 0 ? (-lowest + pixels - 1) / pixels : 0);
+    const uint32_t offset = screens * uint32_t(pixels);
+    int32_t last = 0;
+    for (int32_t i = 0; i < WATER_SIZE; ++i) {
+        int32_t s = row_start + table.d[i];
+        if (near) {
+            s += pixels & -int32_t(s < 0);
+            s -= pixels & -int32_t(s >= pixels);
+        } else {
+            s = int32_t((uint32_t(s) + offset) % uint32_t(pixels));
+        }
+        last = s > last ? s : last;
+        table.d[i] = table.d[i + WATER_SIZE] = s - row_start;
+    }
+    table.wrap_from = pixels - last;
+}
+
+// Inner pixels from ... to - 1 of a row: pixel x reads source[x + d(x)], one period of
+// the table at a time, so that d(x) is a plain array walk.
+static void frame_refract_run(uint32_t* out, const uint32_t* source, const RefractTable& table, int32_t from,
+                              int32_t to)
+{
+    for (int32_t start = from; start < to;) {
+        const int32_t period_end = (start | WATER_MASK) + 1;
+        const int32_t end = period_end < to ? period_end : to;
+        const int32_t* d = table.d + (start & WATER_MASK) - start;
+        for (int32_t x = start; x < end; ++x)
+            out[x] = source[x + d[x]];
+        start = end;
+    }
+}
+
+void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band)
 {
     const int32_t width = view.width;
-    const int32_t height = view.height;
-    const int32_t pixels = width * height;
+    const int32_t pixels = width * view.height;
+    const FrameBand rows_drawn = frame_water_band(view, band);
     HeightRows rows;
     RefractTable table;
-    for (int32_t y = 1; y < height - 1; ++y) {
-        frame_height_rows_next(view, phases, y, rows);
+    for (int32_t y = rows_drawn.first; y < rows_drawn.end; ++y) {
+        frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
         uint32_t* out = view.screen + int64_t(y) * width;
         const uint8_t* page = frame_page_row(view, page_row, y);
         if (!view.background) {
             std::memset(out, 0, size_t(width) * 4);
         } else {
             frame_refract_table(rows.above, rows.row, rows.below, width, table);
-            if (frame_refract_row_inside(table, width, pixels, y)) {
-                // One period of the table at a time, so that d(x) is a plain array walk.
-                const uint32_t* source = view.background + int64_t(y) * width;
-                for (int32_t start = 1; start < width - 1;) {
-                    const int32_t period_end = (start | WATER_MASK) + 1;
-                    const int32_t end = period_end < width - 1 ? period_end : width - 1;
-                    const int32_t* d = table.d + (start & WATER_MASK) - start;
-                    for (int32_t x = start; x < end; ++x)
-                        out[x] = source[x + d[x]];
-                    start = end;
-                }
-            } else {
-                for (int32_t x = 1; x < width - 1; ++x)
-                    out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
-            }
+            frame_refract_wrap(table, width, pixels, y);
+            const int32_t split = table.wrap_from < width - 1 ? table.wrap_from : width - 1;
+            frame_refract_run(out, view.background + int64_t(y) * width, table, 1, split);
+            for (int32_t x = split > 1 ? split : 1; x < width - 1; ++x)
+                out[x] = view.background[frame_wrapped_index(table, y * width, pixels, x)];
             out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
             out[width - 1] =
                 view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
@@ -130,11 +167,16 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
     }
 }
 
-void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row)
+int32_t frame_wrap_band_row(const FrameView& view, int32_t first_row, FrameBand band)
+{
+    return view.background_height > 0 ? int32_t((int64_t(first_row) + band.first) % view.background_height) : 0;
+}
+
+void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band)
 {
     const int32_t width = view.width;
-    int32_t r = first_row;
-    for (int32_t y = 0; y < view.height; ++y) {
+    int32_t r = frame_wrap_band_row(view, first_row, band);
+    for (int32_t y = band.first; y < band.end; ++y) {
         uint32_t* out = view.screen + int64_t(y) * width;
         if (!view.background) {
             std::memset(out, 0, size_t(width) * 4);
@@ -148,9 +190,9 @@ void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row
     }
 }
 
-void frame_overlay_fused(const FrameView& view, int32_t page_row)
+void frame_overlay_fused(const FrameView& view, int32_t page_row, FrameBand band)
 {
-    for (int32_t y = 1; y < view.height - 1; ++y)
+    for (int32_t y = band.first; y < band.end; ++y)
         if (const uint8_t* page = frame_page_row(view, page_row, y))
             frame_blend_row(view.screen + int64_t(y) * view.width, page, view.width);
 }

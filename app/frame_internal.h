@@ -107,20 +107,21 @@ struct HeightRows {
     const uint8_t* row;
     const uint8_t* below;
 };
-// For the screen rows y = 1 ... H - 2, in this order: builds row y + 1 (rows 0 to 2 for
-// y = 1) and points above, row and below at rows y - 1, y and y + 1.
-void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t y, HeightRows& rows);
+// For the screen rows y = first ... of a band, 1 <= first, y <= H - 2, in this order:
+// builds row y + 1 (rows first - 1 to first + 1 for y = first) and points above, row and
+// below at rows y - 1, y and y + 1.
+void frame_height_rows_next(const FrameView& view, WaterPhases phases, int32_t first, int32_t y, HeightRows& rows);
 
 // The refraction of one screen row y, 1 <= y <= H - 2. As the height rows repeat every
 // 256 columns, so does the displacement d of every pixel whose neighbours to the left
 // and right lie in its own row (x = 1 ... W - 2): d(x) = table[x mod 256]. The table
 // holds two periods so that 8 or 16 consecutive entries can be read from any start.
-// low and high bound d over the period, so a row whose every index n + d stays inside
-// the screen needs no wrap.
+// low and high bound d over the period: the rows of the background the row reads.
 struct RefractTable {
     alignas(32) int32_t d[2 * WATER_SIZE];
     int32_t low;
     int32_t high;
+    int32_t wrap_from;  // set by frame_refract_wrap
 };
 void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
                          RefractTable& table);
@@ -128,42 +129,84 @@ void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t
 // height periods.
 int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
                             int32_t pixels, int32_t y, int32_t x);
-// True when every inner pixel of row y reads n + d inside the screen.
-inline bool frame_refract_row_inside(const RefractTable& table, int32_t width, int32_t pixels, int32_t y)
+// Brings the reads of row y into the screen once per table entry instead of once per
+// pixel. In a row that reads outside the screen, each d[i] becomes wrap(y × W + d[i]) -
+// y × W, so that 0 <= y × W + d < W × H; a row that reads inside keeps its table. Either
+// way pixel x reads y × W + x + d[x mod 256], which passes the screen's end only where
+// x >= wrap_from, and there by less than W, so one subtraction of W × H brings it back
+// (frame_wrapped_index). In most rows wrap_from is past W - 2: no pixel needs the
+// subtraction, and the row is a plain array walk.
+void frame_refract_wrap(RefractTable& table, int32_t width, int32_t pixels, int32_t y);
+inline int32_t frame_wrapped_index(const RefractTable& table, int32_t row_start, int32_t pixels, int32_t x)
 {
-    const int64_t first = int64_t(y) * width + 1;
-    return first + table.low >= 0 && first + (width - 3) + table.high < pixels;
+    const int32_t s = row_start + x + table.d[x & WATER_MASK];
+    return s >= pixels ? s - pixels : s;
 }
 
 // Screen row y's page row, or null when the page is missing or does not reach it.
 const uint8_t* frame_page_row(const FrameView& view, int32_t page_row, int32_t y);
 
+// The screen rows first ... end - 1, the part of a frame one thread draws.
+struct FrameBand {
+    int32_t first;
+    int32_t end;
+};
+
+// The rows of a band the water frame draws: those inside 1 ... H - 2.
+inline FrameBand frame_water_band(const FrameView& view, FrameBand band)
+{
+    return {band.first > 1 ? band.first : 1, band.end < view.height - 1 ? band.end : view.height - 1};
+}
+
+// Wrapping mode: the background row shown on the band's first row, from the one shown on
+// screen row 0.
+int32_t frame_wrap_band_row(const FrameView& view, int32_t first_row, FrameBand band);
+
 // The pixel work of one path: the background layer with the page over it from page row
 // page_row (water mode with the phases, or the wrapping mode from background row
 // first_row), and the page alone over what the screen holds (motion_step), each on a
-// view frame_view accepted. Every path gives the same bytes.
+// view frame_view accepted. The fused and vector kernels draw the rows of `band` only,
+// so that bands may be drawn side by side on several threads; the reference kernels run
+// the steps over the whole screen, band or not. Every path gives the same bytes.
 struct FrameKernels {
     VectorLevel needs;  // what the path asks of the processor
-    void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row);
-    void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row);
-    void (*overlay)(const FrameView& view, int32_t page_row);
+    bool whole_frame;   // the kernels draw every row: the frame is one band on one thread
+    void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+    void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+    void (*overlay)(const FrameView& view, int32_t page_row, FrameBand band);
 };
 
 // The picked table, the best path's until frame_select_path picks another.
 const FrameKernels& frame_kernels();
 
+// One layer of one frame with every value its bands need, taken on the main thread
+// before any band is drawn: the kernels only read the view's pictures and write the
+// screen rows of their own band.
+enum FrameLayer { FRAME_WATER, FRAME_WRAP, FRAME_OVERLAY };
+struct FrameJob {
+    const FrameKernels* kernels;
+    FrameLayer layer;
+    FrameView view = {};
+    WaterPhases phases = {};  // FRAME_WATER
+    int32_t first_row = 0;    // FRAME_WRAP
+    int32_t page_row = 0;
+};
+// Draws the job: in bands over the drawing threads (frame_pool.h), or whole on the
+// calling thread with kernels that draw the whole frame.
+void frame_draw(const FrameJob& job);
+
 // The implementations of the pixel work. The reference runs the steps one loop each;
 // the others run the background layer and the overlay in one pass over the rows.
-void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row);
-void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row);
-void frame_overlay_reference(const FrameView& view, int32_t page_row);
+void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+void frame_overlay_reference(const FrameView& view, int32_t page_row, FrameBand band);
 
-void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row);
-void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row);
-void frame_overlay_fused(const FrameView& view, int32_t page_row);
+void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+void frame_wrap_fused(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+void frame_overlay_fused(const FrameView& view, int32_t page_row, FrameBand band);
 
 #if OMBREL_X86_VECTOR
-void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row);
-void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row);
-void frame_overlay_vector(const FrameView& view, int32_t page_row);
+void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+void frame_overlay_vector(const FrameView& view, int32_t page_row, FrameBand band);
 #endif

@@ -3,10 +3,13 @@
 #include "app/frame_internal.h"
 
 static constexpr FrameKernels frame_tables[] = {
-    {.needs = VECTOR_PORTABLE, .water = frame_water_reference, .wrap = frame_wrap_reference, .overlay = frame_overlay_reference},
-    {.needs = VECTOR_PORTABLE, .water = frame_water_fused, .wrap = frame_wrap_fused, .overlay = frame_overlay_fused},
+    {.needs = VECTOR_PORTABLE, .whole_frame = true,
+     .water = frame_water_reference, .wrap = frame_wrap_reference, .overlay = frame_overlay_reference},
+    {.needs = VECTOR_PORTABLE, .whole_frame = false,
+     .water = frame_water_fused, .wrap = frame_wrap_fused, .overlay = frame_overlay_fused},
 #if OMBREL_X86_VECTOR
-    {.needs = VECTOR_AVX2, .water = frame_water_vector, .wrap = frame_wrap_vector, .overlay = frame_overlay_vector},
+    {.needs = VECTOR_AVX2, .whole_frame = false,
+     .water = frame_water_vector, .wrap = frame_wrap_vector, .overlay = frame_overlay_vector},
 #endif
 };
 

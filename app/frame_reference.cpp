@@ -1,9 +1,9 @@
 // The frame steps one loop each, in the order and with the arithmetic they are defined
-// with: the background layer, then motion step 5's overlay. The fused and vector paths
-// must give exactly these bytes.
+// with: the background layer, then motion step 5's overlay, each over the whole screen
+// whatever band they are given. The fused and vector paths must give exactly these bytes.
 #include "app/frame_internal.h"
 
-void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row)
+void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band)
 {
     const int32_t width = view.width;
     const int32_t height = view.height;
@@ -38,10 +38,10 @@ void frame_water_reference(const FrameView& view, WaterPhases phases, int32_t pa
         const int32_t s = frame_wrap_index(n + d, pixels);
         screen[n] = view.background ? view.background[s] : 0;
     }
-    frame_overlay_reference(view, page_row);
+    frame_overlay_reference(view, page_row, band);
 }
 
-void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row)
+void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band)
 {
     const int32_t width = view.width;
     int32_t r = first_row;
@@ -52,12 +52,12 @@ void frame_wrap_reference(const FrameView& view, int32_t first_row, int32_t page
         if (view.background && ++r == view.background_height)
             r = 0;
     }
-    frame_overlay_reference(view, page_row);
+    frame_overlay_reference(view, page_row, band);
 }
 
 // Motion step 5. The start index p walks the page linearly from its row page_row;
 // positions outside the page (a page shorter than the screen) count as 128.
-void frame_overlay_reference(const FrameView& view, int32_t page_row)
+void frame_overlay_reference(const FrameView& view, int32_t page_row, FrameBand)
 {
     if (!view.page)
         return;

@@ -137,23 +137,56 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
                              int32_t((from + 6)[d[6]]), int32_t((from + 7)[d[7]]));
 }
 
-// Inner pixels 1 ... W - 2 of a row whose reads all stay inside the screen: pixel x
+// Inner pixels from ... to - 1 of a row, before wrap_from (frame_refract_wrap): pixel x
 // reads source[x + d(x)], 16 at a time straight into vector registers, and goes to the
 // screen with the page blended in. The table holds two periods, so the 16 entries from
 // any x mod 256 are consecutive. Plain loads: the gather instruction was slower on the
 // processors measured.
 FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
-                                            const uint8_t* page, int32_t width)
+                                            const uint8_t* page, int32_t from, int32_t to)
 {
-    int32_t x = 1;
-    for (; x + 16 <= width - 1; x += 16) {
+    int32_t x = from;
+    for (; x + 16 <= to; x += 16) {
         const int32_t* d = table.d + (x & WATER_MASK);
         const __m256i low = frame_fetch8(source + x, d);
         const __m256i high = frame_fetch8(source + x + 8, d + 8);
         frame_blend16(out + x, low, high, page ? page + x : nullptr);
     }
-    for (; x < width - 1; ++x) {
+    for (; x < to; ++x) {
         const uint32_t pixel = source[x + table.d[x & WATER_MASK]];
+        out[x] = page ? frame_blend(pixel, page[x]) : pixel;
+    }
+}
+
+// Inner pixels from ... to - 1 of a row from wrap_from on (frame_refract_wrap): the
+// indices row_start + x + d(x) are computed 8 at a time, W x H taken off where they pass
+// the end, and read with plain loads like the rows inside.
+FRAME_AVX2 static void frame_refract_wrapped(uint32_t* out, const uint32_t* background, const RefractTable& table,
+                                             const uint8_t* page, int32_t row_start, int32_t pixels, int32_t from,
+                                             int32_t to)
+{
+    const __m256i last = _mm256_set1_epi32(pixels - 1);
+    const __m256i screen = _mm256_set1_epi32(pixels);
+    // at[k] = index(x + k) - k: frame_fetch8 adds k back as the load's displacement.
+    alignas(32) int32_t at[16];
+    int32_t x = from;
+    for (; x + 16 <= to; x += 16) {
+        const int32_t* d = table.d + (x & WATER_MASK);
+        for (int32_t half : {0, 8}) {
+            const __m256i base = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + half)),
+                                                  _mm256_set1_epi32(row_start + x));
+            const __m256i lanes =
+                _mm256_setr_epi32(half, half + 1, half + 2, half + 3, half + 4, half + 5, half + 6, half + 7);
+            const __m256i past = _mm256_cmpgt_epi32(_mm256_add_epi32(base, lanes), last);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at + half),
+                               _mm256_sub_epi32(base, _mm256_and_si256(past, screen)));
+        }
+        const __m256i low = frame_fetch8(background, at);
+        const __m256i high = frame_fetch8(background + 8, at + 8);
+        frame_blend16(out + x, low, high, page ? page + x : nullptr);
+    }
+    for (; x < to; ++x) {
+        const uint32_t pixel = background[frame_wrapped_index(table, row_start, pixels, x)];
         out[x] = page ? frame_blend(pixel, page[x]) : pixel;
     }
 }
@@ -175,20 +208,21 @@ FRAME_AVX2 static int32_t frame_prefetch_rows(const uint32_t* background, int32_
     return from > to ? from : to;
 }
 
-FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row)
+FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band)
 {
     if (!view.height_map || !view.background) {
-        frame_water_fused(view, phases, page_row);
+        frame_water_fused(view, phases, page_row, band);
         return;
     }
     const int32_t width = view.width;
     const int32_t height = view.height;
     const int32_t pixels = width * height;
+    const FrameBand rows_drawn = frame_water_band(view, band);
     HeightRows rows;
     RefractTable table;
-    int32_t fetched = 0;
-    for (int32_t y = 1; y < height - 1; ++y) {
-        frame_height_rows_next(view, phases, y, rows);
+    int32_t fetched = rows_drawn.first;
+    for (int32_t y = rows_drawn.first; y < rows_drawn.end; ++y) {
+        frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_vector(rows.above, rows.row, rows.below, width, table);
         const int64_t lowest = int64_t(y) + table.high / width + FRAME_PREFETCH_ROWS;
@@ -197,30 +231,26 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         const uint8_t* page = frame_page_row(view, page_row, y);
         out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
         out[width - 1] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
-        if (frame_refract_row_inside(table, width, pixels, y)) {
-            frame_refract_inside(out, view.background + int64_t(y) * width, table, page, width);
-            if (page) {
-                out[0] = frame_blend(out[0], page[0]);
-                if (width > 1)
-                    out[width - 1] = frame_blend(out[width - 1], page[width - 1]);
-            }
-        } else {
-            for (int32_t x = 1; x < width - 1; ++x)
-                out[x] = view.background[frame_wrap_index(y * width + x + table.d[x & WATER_MASK], pixels)];
-            if (page)
-                frame_blend_run(out, page, width);
+        frame_refract_wrap(table, width, pixels, y);
+        const int32_t split = table.wrap_from < width - 1 ? table.wrap_from : width - 1;
+        frame_refract_inside(out, view.background + int64_t(y) * width, table, page, 1, split);
+        frame_refract_wrapped(out, view.background, table, page, y * width, pixels, split > 1 ? split : 1, width - 1);
+        if (page) {
+            out[0] = frame_blend(out[0], page[0]);
+            if (width > 1)
+                out[width - 1] = frame_blend(out[width - 1], page[width - 1]);
         }
     }
 }
 
-FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row)
+FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band)
 {
     if (!view.background) {
-        frame_wrap_fused(view, first_row, page_row);
+        frame_wrap_fused(view, first_row, page_row, band);
         return;
     }
-    int32_t r = first_row;
-    for (int32_t y = 0; y < view.height; ++y) {
+    int32_t r = frame_wrap_band_row(view, first_row, band);
+    for (int32_t y = band.first; y < band.end; ++y) {
         frame_copy_blend_row(view.screen + int64_t(y) * view.width,
                              view.background + int64_t(r) * view.background_width,
                              frame_page_row(view, page_row, y), view.width);
@@ -229,9 +259,9 @@ FRAME_AVX2 void frame_wrap_vector(const FrameView& view, int32_t first_row, int3
     }
 }
 
-FRAME_AVX2 void frame_overlay_vector(const FrameView& view, int32_t page_row)
+FRAME_AVX2 void frame_overlay_vector(const FrameView& view, int32_t page_row, FrameBand band)
 {
-    for (int32_t y = 1; y < view.height - 1; ++y)
+    for (int32_t y = band.first; y < band.end; ++y)
         if (const uint8_t* page = frame_page_row(view, page_row, y))
             frame_blend_run(view.screen + int64_t(y) * view.width, page, view.width);
 }

@@ -1,7 +1,7 @@
 // The property file: integer settings read once at start-up from a small text file
 // ("prop_config"): the screen's size, the sound buffer, and for today's desktops the
-// window's scale, the frame rate and full screen. prop_get gives -1 for a setting the
-// file left unset.
+// window's scale, the frame rate, full screen and the threads that draw the frame.
+// prop_get gives -1 for a setting the file left unset.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +13,9 @@ enum PropIndex {
     PROP_SCALE = 4,
     PROP_FPS = 5,
     PROP_FULLSCREEN = 6,  // 1: the window starts in full screen, 0: in a window
+    PROP_THREADS = 7,     // threads drawing each frame; 1: the main thread alone
 };
-constexpr int PROP_COUNT = 7;
+constexpr int PROP_COUNT = 8;
 // Bytes of the file that are read; what lies beyond them is ignored, as after an "@".
 constexpr uint32_t PROP_FILE_LIMIT = 1u << 20;
 

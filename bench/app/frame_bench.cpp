@@ -1,51 +1,84 @@
-// Frame composition speed: the water and the wrapping frame at 640 x 300 and 1920 x 1080
-// (the fast water frame and its memcpy peer at 3840 x 2160 too), the fast path beside the
-// reference steps and beside a memcpy of the bytes the reference frame touches (the
-// background copied onto the screen and the page onto the height map: every byte of
-// screen, background, height map and page once; the fast paths no longer store the map,
-// so the peer does a fifth more than they must), all in one run. Page switches are in
-// switch_bench.cpp.
+// Frame composition speed, in a tight loop and paced at 60 frames a second, on one thread
+// and on the default drawing threads, for the shipped water pictures beside the worst
+// cases an author may bring (full-range noise, lettering, a field of dots: see
+// tests/app/water_pictures.h), at 640 x 300, 1920 x 1080 and 3840 x 2160, with
+// backgrounds of the screen's size and of odd sizes the frame takes as they are (a
+// water background taller than the screen, a wrapping background wider by a width that
+// is not a multiple of 8; narrower ones are tiled to the screen by the page switch before
+// any frame sees them). Peers in the same run: the reference steps, the portable fused
+// path, and a memcpy of the bytes the reference frame touches (the background copied
+// onto the screen and the page onto the height map: every byte of screen, background,
+// height map and page once; the fast paths no longer store the map, so the peer does a
+// fifth more than they must). The table at the end gives medians and spread over the
+// repetitions (--benchmark_repetitions=N; add --benchmark_enable_random_interleaving=true
+// to alternate the pictures within the run). Page switches are in switch_bench.cpp.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_pool.h"
+#include "app/pages.h"
 #include "app/show.h"
+#include "app/show_fit.h"
 #include "core/mem.h"
+#include "water_pictures.h"
 
 namespace {
+
+// The paced frames' period: the program's 60 frames a second.
+constexpr std::chrono::microseconds BENCH_FRAME_PERIOD(16667);
+constexpr int64_t BENCH_PACED_FRAMES = 60;
 
 uint32_t bench_ticks_now = 0;
 // Each frame reads the clock once (twice for the very first): 16 ms frames.
 uint32_t bench_ticks() { return bench_ticks_now += 16; }
 
-uint32_t bench_hash(uint32_t x)
+// The pictures of a scene's water: the shipped pair, or one of the made kinds.
+constexpr int32_t WATER_SHIPPED = -1;
+
+const char* water_name(int32_t water)
 {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    return x ^ (x >> 16);
+    return water == WATER_SHIPPED ? "shipped" : WATER_KIND_NAMES[water];
 }
 
-// A scene like the shipped ones: smooth tiling water whose height map has slopes like
-// theirs (a mean of about one step of height between neighbours), a colourful
-// background, and a page of text lines (about a third of their pixels not neutral)
-// with gaps between.
+Image* bench_water(int32_t water, int32_t which)
+{
+    if (water != WATER_SHIPPED)
+        return water_picture(WaterKind(water), which);
+    g_page_folder = OMBREL_BENCH_DATA_DIR;
+    char path[4096];
+    page_path(which == 0 ? "water.jpg" : "water2.jpg", path, sizeof path);
+    Image* image = image_load(path, IMAGE_GREY);
+    show_fit_water(image);
+    return image;
+}
+
+// The background's size beside the screen's.
+enum BackgroundSize { BACK_SCREEN, BACK_ODD };
+constexpr int32_t BACK_ODD_EXTRA_ROWS = 37;     // water mode: rows below the screen, never read
+constexpr int32_t BACK_ODD_EXTRA_COLUMNS = 13;  // wrapping mode: a row stride past the screen's width
+constexpr int32_t BACK_ODD_WRAP_ROWS = 333;
+constexpr int32_t BACK_WRAP_ROWS = 512;
+
+// A scene: the water pictures, a colourful background, and a page of text lines (about
+// a third of their pixels not neutral) with gaps between, like the shipped pages.
 struct Scene {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> screen;
 
-    Scene(int32_t w, int32_t h, int32_t water_mode) : width(w), height(h), screen(size_t(w) * h)
+    Scene(int32_t w, int32_t h, int32_t water_mode, int32_t water, BackgroundSize size)
+        : width(w), height(h), screen(size_t(w) * h)
     {
         show_release_all();
         g_show = SHOW_INITIAL;
@@ -54,33 +87,30 @@ struct Scene {
         g_device.screen = screen.data();
         g_show.water_mode = water_mode;
         g_show.height_map = image_new(w, h, 1);
-        g_show.water1 = image_new(256, 256, 1);
-        g_show.water2 = image_new(256, 256, 1);
-        const double tau = 6.283185307179586 / 256;
-        for (int32_t y = 0; y < 256; ++y)
-            for (int32_t x = 0; x < 256; ++x) {
-                g_show.water1->pixels[y * 256 + x] =
-                    uint8_t(180 + 14 * std::sin(tau * x) * std::cos(2 * tau * y) + 8 * std::sin(3 * tau * (x + y)));
-                g_show.water2->pixels[y * 256 + x] =
-                    uint8_t(60 + 12 * std::cos(2 * tau * x + 1) * std::sin(tau * y) + 8 * std::cos(3 * tau * y));
-            }
-        const int32_t back_height = water_mode ? h : 512;
-        g_show.background = image_new(w, back_height, 4);
+        g_show.water1 = bench_water(water, 0);
+        g_show.water2 = bench_water(water, 1);
+        const bool odd = size == BACK_ODD;
+        const int32_t back_width = water_mode || !odd ? w : w + BACK_ODD_EXTRA_COLUMNS;
+        const int32_t back_height = water_mode ? h + (odd ? BACK_ODD_EXTRA_ROWS : 0)
+                                               : odd ? BACK_ODD_WRAP_ROWS : BACK_WRAP_ROWS;
+        g_show.background = image_new(back_width, back_height, 4);
         auto* back = reinterpret_cast<uint32_t*>(g_show.background->pixels);
         for (int32_t y = 0; y < back_height; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                back[y * w + x] = uint32_t(x * 255 / w) << 16 | uint32_t(y & 255) << 8 | (bench_hash(y * w + x) & 63);
+            for (int32_t x = 0; x < back_width; ++x)
+                back[y * back_width + x] = uint32_t(x * 255 / back_width) << 16 | uint32_t(y & 255) << 8 |
+                                           (water_hash(uint32_t(y * back_width + x)) & 63);
         const int32_t page_height = h * 2;
         g_show.page = image_new(w, page_height, 1);
         for (int32_t y = 0; y < page_height; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const bool text_line = y % 30 < 20 && x > w / 16 && x < w - w / 16;
-                const uint32_t noise = bench_hash(uint32_t(y * w + x) ^ 0x5bd1e995u);
+                const uint32_t noise = water_hash(uint32_t(y * w + x) ^ 0x5bd1e995u);
                 g_show.page->pixels[y * w + x] = text_line && noise % 3 == 0 ? uint8_t(noise >> 8) : 128;
             }
         g_show.scroll = -50;
         g_frame_clock = {bench_ticks};
     }
+    bool complete() const { return g_show.water1 && g_show.water2 && g_show.background && g_show.page; }
     ~Scene()
     {
         show_release_all();
@@ -89,22 +119,46 @@ struct Scene {
     }
 };
 
-void bench_frame(benchmark::State& state, int32_t water_mode, FramePath path)
+struct FrameCase {
+    bool paced;  // frames 1/60 s apart, as the program presents them, instead of a tight loop
+    int32_t water_mode;
+    int32_t water;  // WATER_SHIPPED or a WaterKind
+    BackgroundSize background;
+    FramePath path;
+    int32_t threads;  // drawing threads, the benchmark's own included
+    int32_t width, height;
+};
+
+void bench_frame(benchmark::State& state, FrameCase c)
 {
-    Scene scene(int32_t(state.range(0)), int32_t(state.range(1)), water_mode);
-    frame_select_path(path);
+    Scene scene(c.width, c.height, c.water_mode, c.water, c.background);
+    if (!scene.complete()) {
+        state.SkipWithError("a picture is missing (the shipped ones come from " OMBREL_BENCH_DATA_DIR ")");
+        return;
+    }
+    frame_select_path(c.path);
+    frame_pool_start(c.threads);
+    auto deadline = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        if (c.paced) {
+            deadline += BENCH_FRAME_PERIOD;
+            std::this_thread::sleep_until(deadline);
+        }
+        const auto start = std::chrono::steady_clock::now();
         compose_frame();
         g_show.scroll = -50;  // the same page rows every frame
         benchmark::DoNotOptimize(scene.screen.data());
         benchmark::ClobberMemory();
+        if (c.paced)
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     frame_select_path(frame_best_path());
+    frame_pool_stop();
 }
 
-void bench_memcpy(benchmark::State& state)
+void bench_memcpy(benchmark::State& state, int32_t width, int32_t height)
 {
-    Scene scene(int32_t(state.range(0)), int32_t(state.range(1)), 1);
+    Scene scene(width, height, 1, WATER_GENTLE, BACK_SCREEN);
     const size_t pixels = size_t(scene.width) * scene.height;
     for (auto _ : state) {
         std::memcpy(scene.screen.data(), g_show.background->pixels, pixels * 4);
@@ -114,70 +168,169 @@ void bench_memcpy(benchmark::State& state)
     }
 }
 
-void BM_WaterFast(benchmark::State& state) { bench_frame(state, 1, frame_best_path()); }
-void BM_WaterReference(benchmark::State& state) { bench_frame(state, 1, FRAME_REFERENCE); }
-void BM_WrapFast(benchmark::State& state) { bench_frame(state, 0, frame_best_path()); }
-void BM_WrapReference(benchmark::State& state) { bench_frame(state, 0, FRAME_REFERENCE); }
-void BM_WaterFusedScalar(benchmark::State& state) { bench_frame(state, 1, FRAME_FUSED); }
-void BM_FrameMemcpy(benchmark::State& state) { bench_memcpy(state); }
+struct Size {
+    int32_t width, height;
+};
+constexpr Size SIZES[] = {{640, 300}, {1920, 1080}, {3840, 2160}};
+constexpr int32_t WATERS[] = {WATER_SHIPPED, WATER_NOISE, WATER_LETTERING, WATER_DOTS};
 
-#define FRAME_SIZES ->Args({640, 300})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
-BENCHMARK(BM_WaterFast) FRAME_SIZES->Args({3840, 2160});
-BENCHMARK(BM_WaterReference) FRAME_SIZES;
-BENCHMARK(BM_WaterFusedScalar) FRAME_SIZES;
-BENCHMARK(BM_WrapFast) FRAME_SIZES;
-BENCHMARK(BM_WrapReference) FRAME_SIZES;
-BENCHMARK(BM_FrameMemcpy) FRAME_SIZES->Args({3840, 2160});
+const char* path_label(FramePath path)
+{
+    return path == FRAME_REFERENCE ? "reference" : path == FRAME_FUSED ? "fused" : "fast";
+}
 
-// Keeps the time per iteration of every run, for the ratios printed at the end: with
-// repetitions the median of them, else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
+std::string size_label(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// Names read mode/pictures/background/path/threads/size, e.g.
+// water/noise/screen/fast/t4/1920x1080; paced water frames are "paced/...".
+std::string case_name(const FrameCase& c)
+{
+    const char* mode = c.paced ? "paced/" : c.water_mode ? "water/" : "wrap/";
+    return std::string(mode) + (c.water_mode ? water_name(c.water) : "-") + "/" +
+           (c.background == BACK_ODD ? "odd" : "screen") + "/" + path_label(c.path) + "/t" +
+           std::to_string(c.threads) + "/" + size_label({c.width, c.height});
+}
+
+// The CPU time is the whole process's, the workers' included; a paced frame's takes in
+// what waking up for it costs, and its wall time is the frame's alone.
+void register_frame(const FrameCase& c)
+{
+    auto* bench = benchmark::RegisterBenchmark(case_name(c).c_str(), bench_frame, c)
+                      ->Unit(benchmark::kMicrosecond)
+                      ->MeasureProcessCPUTime();
+    if (c.paced)
+        bench->UseManualTime()->Iterations(BENCH_PACED_FRAMES);
+}
+
+// Every water picture with the fast path at every size, both background sizes, on one
+// thread and on the default threads, in a tight loop and paced at 1920 x 1080 and
+// 3840 x 2160; the slower paths, the wrapping mode and the peer beside them; and for the
+// choice of the default, the shipped and the noise pictures on other thread counts.
+void register_all()
+{
+    const FramePath fast = frame_best_path();
+    const int32_t threads = frame_pool_start(0);
+    frame_pool_stop();
+    for (Size size : SIZES) {
+        for (int32_t count : {1, threads}) {
+            for (int32_t water : WATERS)
+                for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
+                    register_frame({false, 1, water, back, fast, count, size.width, size.height});
+            for (BackgroundSize back : {BACK_SCREEN, BACK_ODD})
+                register_frame({false, 0, WATER_GENTLE, back, fast, count, size.width, size.height});
+            if (size.width > 640)
+                for (int32_t water : WATERS)
+                    register_frame({true, 1, water, BACK_SCREEN, fast, count, size.width, size.height});
+            if (threads == 1)
+                break;
+        }
+        if (size.width > 640)
+            for (int32_t count : {2, 3, 4, 6, 8})
+                if (count != threads)
+                    for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)})
+                        register_frame({false, 1, water, BACK_SCREEN, fast, count, size.width, size.height});
+        if (size.width < 3840)
+            for (int32_t water : {WATER_SHIPPED, int32_t(WATER_NOISE)}) {
+                register_frame({false, 1, water, BACK_SCREEN, FRAME_REFERENCE, 1, size.width, size.height});
+                register_frame({false, 1, water, BACK_SCREEN, FRAME_FUSED, 1, size.width, size.height});
+            }
+        benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// Keeps the time per iteration of every repetition of every benchmark, for the table
+// printed at the end.
+class TableReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> seconds;
+    std::map<std::string, std::vector<double>> cpu_seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
-                continue;
-            seconds[run.run_name.str()] =
-                run.GetAdjustedRealTime() / 1e6 * (run.time_unit == benchmark::kMillisecond ? 1e3 : 1);
-        }
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / unit);
+                cpu_seconds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
+            }
     }
 };
 
-void print_ratios(const RatioReporter& reporter)
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spread_of(std::vector<double> values)
 {
-    const auto get = [&](const std::string& name) {
-        const auto found = reporter.seconds.find(name);
-        return found == reporter.seconds.end() ? 0.0 : found->second;
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+// The name of the same frame with part `index` of the name (0 the mode, 1 the pictures,
+// 4 the threads) replaced.
+std::string name_with_part(const std::string& name, int32_t index, const std::string& part)
+{
+    size_t first = 0;
+    for (int32_t i = 0; i < index; ++i)
+        first = name.find('/', first) + 1;
+    return name.substr(0, first) + part + name.substr(name.find('/', first));
+}
+
+void print_table(const TableReporter& reporter)
+{
+    const auto find = [](const std::map<std::string, std::vector<double>>& table, const std::string& name) {
+        const auto found = table.find(name);
+        return found == table.end() ? Spread{} : spread_of(found->second);
     };
-    std::printf("\n%-10s %-10s %12s %12s %12s %12s %14s\n", "frame", "size", "fast ms", "reference ms",
-                "memcpy ms", "ref / fast", "fast / memcpy");
-    for (const char* mode : {"Water", "Wrap"})
-        for (const char* size : {"640/300", "1920/1080", "3840/2160"}) {
-            const double fast = get(std::string("BM_") + mode + "Fast/" + size);
-            const double reference = get(std::string("BM_") + mode + "Reference/" + size);
-            const double copy = get(std::string("BM_FrameMemcpy/") + size);
-            if (fast > 0 && copy > 0 && reference > 0)
-                std::printf("%-10s %-10s %12.3f %12.3f %12.3f %12.2f %14.2f\n", mode, size, fast * 1e3,
-                            reference * 1e3, copy * 1e3, reference / fast, fast / copy);
-            else if (fast > 0 && copy > 0)
-                std::printf("%-10s %-10s %12.3f %12s %12.3f %12s %14.2f\n", mode, size, fast * 1e3, "-", copy * 1e3,
-                            "-", fast / copy);
+    const auto get = [&](const std::string& name) { return find(reporter.seconds, name); };
+    const auto ratio = [](char (&text)[16], double over, double under) {
+        if (over > 0 && under > 0)
+            std::snprintf(text, sizeof text, "%.2f", over / under);
+    };
+    std::printf("\nmedian ms a frame (lowest - highest of the repetitions) and median CPU ms of the whole\n"
+                "process a frame (paced: with the wake-up); x shipped: over the shipped pictures' median\n"
+                "with the same size, background and threads, wall time and CPU; x t1: over the same\n"
+                "frame's wall time on one thread; x memcpy: over the peer's median\n");
+    std::printf("%-46s %8s %17s %8s %9s %9s %6s %8s\n", "frame", "ms", "spread", "cpu ms", "x shipped", "cpu x sh.",
+                "x t1", "x memcpy");
+    for (const auto& [name, values] : reporter.seconds) {
+        if (name.rfind("memcpy/", 0) == 0 || name.rfind("BM_", 0) == 0)
+            continue;
+        const Spread s = spread_of(values);
+        const Spread cpu = find(reporter.cpu_seconds, name);
+        const bool worst = name.find("/shipped/") == std::string::npos && name.rfind("wrap/", 0) != 0;
+        const std::string shipped = name_with_part(name, 1, "shipped");
+        char range[40], over_shipped[16] = "-", cpu_over_shipped[16] = "-", over_one[16] = "-", over_copy[16] = "-";
+        std::snprintf(range, sizeof range, "%.3f - %.3f", s.low * 1e3, s.high * 1e3);
+        if (worst) {
+            ratio(over_shipped, s.median, get(shipped).median);
+            ratio(cpu_over_shipped, cpu.median, find(reporter.cpu_seconds, shipped).median);
         }
-    const double scalar = get("BM_WaterFusedScalar/1920/1080");
-    const double fast = get("BM_WaterFast/1920/1080");
-    if (scalar > 0 && fast > 0)
-        std::printf("water 1920/1080: portable fused path %.3f ms, %.2f x the fast path\n", scalar * 1e3,
-                    scalar / fast);
-    for (const auto& [choice, name] : {std::pair{"1", "the cover"}, {"0", "the introduction"}}) {
-        const double decode = get(std::string("BM_DecodePagePictures/") + choice);
-        for (const char* size : {"640/300", "1920/1080", "3840/2160"})
-            if (const double switch_time = get(std::string("BM_SwitchPage/") + choice + "/" + size); switch_time > 0)
-                std::printf("switch to %s at %s: %.2f ms, decoding its two pictures alone %.2f ms\n", name, size,
-                            switch_time * 1e3, decode * 1e3);
+        if (name.find("/t1/") == std::string::npos)
+            ratio(over_one, s.median, get(name_with_part(name, 4, "t1")).median);
+        ratio(over_copy, s.median, get("memcpy/" + name.substr(name.rfind('/') + 1)).median);
+        std::printf("%-46s %8.3f %17s %8.3f %9s %9s %6s %8s\n", name.c_str(), s.median * 1e3, range, cpu.median * 1e3,
+                    over_shipped, cpu_over_shipped, over_one, over_copy);
+    }
+    for (const auto& [name, values] : reporter.seconds)
+        if (name.rfind("memcpy/", 0) == 0) {
+            const Spread s = spread_of(values);
+            std::printf("%-44s %9.3f %9.3f - %.3f\n", name.c_str(), s.median * 1e3, s.low * 1e3, s.high * 1e3);
+        }
+    for (const auto& [choice, page] : {std::pair{"1", "the cover"}, {"0", "the introduction"}}) {
+        const Spread decode = get(std::string("BM_DecodePagePictures/") + choice);
+        for (Size size : SIZES)
+            if (const Spread switch_time =
+                    get(std::string("BM_SwitchPage/") + choice + "/" + std::to_string(size.width) + "/" +
+                        std::to_string(size.height));
+                switch_time.median > 0)
+                std::printf("switch to %s at %s: %.2f ms, decoding its two pictures alone %.2f ms\n", page,
+                            size_label(size).c_str(), switch_time.median * 1e3, decode.median * 1e3);
     }
 }
 
@@ -189,11 +342,12 @@ int main(int argc, char** argv)
     std::string work = (std::filesystem::temp_directory_path() / "ombrel-bench-XXXXXX").string();
     if (!mkdtemp(work.data()) || chdir(work.c_str()) != 0)
         return 1;
+    register_all();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print_ratios(reporter);
+    print_table(reporter);
     std::filesystem::remove_all(work);
     return 0;
 }

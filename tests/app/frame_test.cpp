@@ -1,10 +1,9 @@
 // Frame composition: the overlay, the clamp, the motion step, both background layers,
-// missing layers, a taller water background cut to the screen, the three
-// implementations giving one result.
+// missing layers, a taller water background cut to the screen, each on every path; and
+// the paths agreeing byte for byte on every water picture, screen size and thread count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/frame_internal.h"
 #include "app/show.h"
 #include "app/show_fit.h"
+#include "frame_scene.h"
 #include "show_fixture.h"
 
 namespace {
@@ -482,98 +482,62 @@ TEST_F(ShowTest, NoScreenDrawsNothingButTheClockRuns)
     EXPECT_FLOAT_EQ(g_show.velocity, 0);
 }
 
-// One random state and picture set: the same start state and screen go through each
-// path, and screen and state must come out the same.
-struct Trial {
-    int32_t width;
-    int32_t height;
-    int32_t water_mode;
-};
+// Every path agrees with the reference, byte for byte and in the state it leaves: on
+// every water picture (the gentle kind and the worst cases), both modes, backgrounds of
+// the sizes the frame takes, random scrolls, phases and clocks, whole frames and motion
+// steps, drawn in bands on one to four threads.
+// Screens of one to three rows, rows fewer than one band, widths that are no multiple of
+// 8 or 16, a screen taller than the steepest read (1020 rows) and screens far wider than
+// high.
+constexpr Screen SCREENS[] = {{1, 3},    {5, 1},     {16, 3},     {48, 2},     {17, 5},    {33, 4},
+                              {31, 9},   {37, 6},    {47, 13},    {17, 40},    {100, 40},  {64, 64},
+                              {1920, 20}, {1917, 61}, {1283, 97},  {1000, 150}, {640, 300}, {641, 301},
+                              {523, 769}, {250, 1100}};
 
-struct Outcome {
-    std::vector<uint32_t> screen;
-    ShowState state;
-};
+class FramePathsAgree : public FrameSceneTest, public testing::WithParamInterface<Screen> {};
 
-class FramePathsAgree : public ShowTest {
-protected:
-    Outcome run(FramePath path, const ShowState& start, const std::vector<uint32_t>& screen, bool whole_frame)
-    {
-        EXPECT_EQ(frame_select_path(path), path);
-        g_show = start;
-        screen_ = screen;
-        g_device.screen = screen_.data();
-        whole_frame ? compose_frame() : motion_step();
-        return {screen_, g_show};
-    }
-};
-
-TEST_F(FramePathsAgree, OnRandomPicturesScrollsAndPhases)
+TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
 {
-    std::mt19937 random(20240601);
-    const Trial trials[] = {{640, 300, 1}, {640, 300, 0}, {17, 5, 1},    {33, 4, 0},   {1, 3, 1},
-                            {16, 3, 1},    {48, 2, 1},    {5, 1, 0},     {31, 9, 1},   {100, 40, 0},
-                            {64, 64, 1},   {47, 13, 1},   {1920, 20, 1}, {1000, 150, 1}};
-    for (const Trial& trial : trials)
-        for (int round = 0; round < 6; ++round) {
-            SCOPED_TRACE(testing::Message() << trial.width << "x" << trial.height << " mode " << trial.water_mode
-                                            << " round " << round);
-            show_release_all();
-            g_show = SHOW_INITIAL;
-            make_screen(trial.width, trial.height);
-            const int32_t width = trial.width;
-            add_height_map();
-            // Smooth water in some rounds (small slopes), noise in others (large slopes).
-            const bool smooth = round % 2 == 0;
-            const auto water = [&](int32_t scale) {
-                return smooth ? test_grey(256, 256,
-                                          [=](int32_t x, int32_t y) {
-                                              return uint8_t(128 + 60 * std::sin(x * 0.0245 * scale) *
-                                                                       std::cos(y * 0.0245 * (scale + 1)));
-                                          })
-                              : test_random_grey(256, 256, random);
-            };
-            g_show.water1 = water(1);
-            g_show.water2 = water(2);
-            const int32_t back_rows = trial.water_mode ? trial.height + int32_t(random() % 3)
-                                                       : 1 + int32_t(random() % 50);
-            const int32_t back_width = trial.water_mode ? width : width + int32_t(random() % 5);
-            g_show.background =
-                test_screen_picture(back_width, back_rows, [&](int32_t, int32_t) { return uint32_t(random()); });
-            const int32_t page_rows = 1 + int32_t(random() % (2 * trial.height + 4));
-            // Runs of 128 long enough to skip whole vector groups, and values all over.
-            g_show.page = test_grey(width, page_rows, [&](int32_t x, int32_t) {
-                return (x / 16) % 3 == 0 ? uint8_t(128) : random() % 4 == 0 ? uint8_t(128) : uint8_t(random());
-            });
-            ShowState start = g_show;
-            start.water_mode = trial.water_mode;
-            start.scroll = float(int32_t(random() % 2000) - 1500) / 4.0f;
-            start.velocity = float(int32_t(random() % 400) - 200);
-            start.phase_a = float(random() % 100000) / 7.0f;
-            start.phase_b = float(random() % 100000) / 3.0f;
-            start.frame_time = float(random() % 100) / 1000.0f;
-            start.frame_number = round == 1 ? 0 : 1 + int32_t(random() % 1000);
-            start.last_tick = random();
-            TestClock::ticks = start.last_tick + random() % 200;
-            std::vector<uint32_t> screen(size_t(width) * trial.height);
-            for (uint32_t& word : screen)
-                word = random();
-            for (bool whole_frame : {true, false}) {
-                const Outcome reference = run(FRAME_REFERENCE, start, screen, whole_frame);
-                for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
-                    if (path > frame_best_path())
-                        continue;
-                    const Outcome fast = run(path, start, screen, whole_frame);
-                    ASSERT_EQ(fast.screen, reference.screen) << path_name(path) << (whole_frame ? " frame" : " motion");
-                    EXPECT_EQ(fast.state.scroll, reference.state.scroll);
-                    EXPECT_EQ(fast.state.velocity, reference.state.velocity);
-                    EXPECT_EQ(fast.state.phase_a, reference.state.phase_a);
-                    EXPECT_EQ(fast.state.phase_b, reference.state.phase_b);
-                    EXPECT_EQ(fast.state.last_tick, reference.state.last_tick);
-                    EXPECT_EQ(fast.state.frame_time, reference.state.frame_time);
+    const Screen screen = GetParam();
+    std::mt19937 random(uint32_t(screen.width * 7919 + screen.height));
+    // Up to four threads where the build draws on several (the browser's draws on one).
+    const int32_t most_threads = frame_pool_start(4);
+    for (int32_t water_mode : {1, 0})
+        for (WaterKind water : WATER_KINDS)
+            for (BackgroundSize size : {BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS}) {
+                // The water pictures do not take part in the wrapping mode, nor does a
+                // short background in the water mode.
+                if ((water_mode == 0 && water != WATER_GENTLE) || (water_mode == 1 && size == BACK_FEW_ROWS))
+                    continue;
+                SCOPED_TRACE(picture_names(water_mode, water, size));
+                const ShowState start = scene(screen, water_mode, water, size, random);
+                std::vector<uint32_t> before(screen_.size());
+                for (uint32_t& word : before)
+                    word = random();
+                for (bool whole_frame : {true, false}) {
+                    const std::vector<uint32_t> reference = draw(FRAME_REFERENCE, 1, start, before, whole_frame);
+                    const ShowState expected = g_show;
+                    for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
+                        if (path > frame_best_path())
+                            continue;
+                        for (int32_t threads = 1; threads <= most_threads; ++threads) {
+                            SCOPED_TRACE(testing::Message() << path_name(path) << " on " << threads << " threads"
+                                                            << (whole_frame ? ", frame" : ", motion step"));
+                            ASSERT_EQ(draw(path, threads, start, before, whole_frame), reference);
+                            EXPECT_EQ(g_show.scroll, expected.scroll);
+                            EXPECT_EQ(g_show.velocity, expected.velocity);
+                            EXPECT_EQ(g_show.phase_a, expected.phase_a);
+                            EXPECT_EQ(g_show.phase_b, expected.phase_b);
+                            EXPECT_EQ(g_show.last_tick, expected.last_tick);
+                            EXPECT_EQ(g_show.frame_time, expected.frame_time);
+                        }
+                    }
                 }
             }
-        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, FramePathsAgree, testing::ValuesIn(SCREENS), [](const auto& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 }  // namespace

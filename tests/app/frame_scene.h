@@ -1,0 +1,92 @@
+// Test support for the frame's paths and bands: a whole scene (screen, water pictures of
+// any kind, background of the sizes the frame takes, page, scroll, phases and clock) drawn
+// from `random`, and one frame of it drawn with a chosen path and thread count.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/frame_pool.h"
+#include "app/show.h"
+#include "core/prop.h"
+#include "show_fixture.h"
+#include "water_pictures.h"
+
+struct Screen {
+    int32_t width, height;
+};
+
+inline void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.width << " x " << screen.height; }
+
+// The background's size beside the screen's, as the frame takes it: the screen's own, or
+// odd: a water background taller than the screen, a wrapping background wider by a width
+// that is no multiple of 8, or with fewer rows than the screen.
+enum BackgroundSize { BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS };
+
+class FrameSceneTest : public ShowTest {
+protected:
+    void TearDown() override
+    {
+        frame_pool_stop();
+        prop_set(PROP_THREADS, -1);
+        ShowTest::TearDown();
+    }
+
+    // The start state: the screen and every picture, a page taller than the screen with
+    // runs of neutral values, and a scroll, phases and clock drawn from `random`.
+    ShowState scene(Screen screen, int32_t water_mode, WaterKind water, BackgroundSize size, std::mt19937& random)
+    {
+        show_release_all();
+        g_show = SHOW_INITIAL;
+        make_screen(screen.width, screen.height);
+        add_height_map();
+        g_show.water1 = water_picture(water, 0);
+        g_show.water2 = water_picture(water, 1);
+        const bool odd = size != BACK_SCREEN;
+        const int32_t back_width = water_mode == 1 || !odd ? screen.width : screen.width + 13;
+        const int32_t back_height = water_mode == 1 ? screen.height + (odd ? 37 : 0)
+                                    : size == BACK_FEW_ROWS ? 7
+                                                            : screen.height + 333;
+        g_show.background =
+            test_screen_picture(back_width, back_height, [&](int32_t, int32_t) { return uint32_t(random()); });
+        g_show.page = test_grey(screen.width, 2 * screen.height + 5, [&](int32_t x, int32_t) {
+            return (x / 16) % 3 == 0 || random() % 4 == 0 ? uint8_t(128) : uint8_t(random());
+        });
+        ShowState start = g_show;
+        start.water_mode = water_mode;
+        start.scroll = -float(random() % uint32_t(screen.height + 4));
+        start.velocity = float(int32_t(random() % 400) - 200);
+        start.phase_a = float(random() % 100000) / 7.0f;
+        start.phase_b = float(random() % 100000) / 3.0f;
+        start.frame_time = float(random() % 100) / 1000.0f;
+        start.frame_number = random() % 4 == 0 ? 0 : 1 + int32_t(random() % 1000);
+        start.last_tick = random();
+        TestClock::ticks = start.last_tick + random() % 200;
+        return start;
+    }
+
+    // One frame (or motion step) from `start` and `screen` with the path and threads given.
+    std::vector<uint32_t> draw(FramePath path, int32_t threads, const ShowState& start,
+                               const std::vector<uint32_t>& screen, bool whole_frame)
+    {
+        EXPECT_EQ(frame_select_path(path), path);
+        EXPECT_EQ(frame_pool_start(threads), threads);
+        g_show = start;
+        screen_ = screen;
+        g_device.screen = screen_.data();
+        whole_frame ? compose_frame() : motion_step();
+        return screen_;
+    }
+};
+
+inline std::string picture_names(int32_t water_mode, WaterKind water, BackgroundSize size)
+{
+    const char* sizes[] = {"screen", "tall or wide", "few rows"};
+    return std::string(water_mode == 1 ? "water, " : "wrap, ") + WATER_KIND_NAMES[water] + " water, background " +
+           sizes[size];
+}
+
