@@ -4,6 +4,7 @@
 
 #include "app/flags.h"
 #include "app/frame.h"
+#include "app/frame_pool.h"
 #include "app/pages.h"
 #include "app/show.h"
 #include "app/show_events.h"
@@ -178,6 +179,7 @@ void shut_down()
     font_release();
     show_release_all();
     sound_close();
+    frame_pool_stop();
     device_stop(&g_device);
     music_close();
 }
