@@ -30,6 +30,7 @@
 #include "app/pages.h"
 #include "app/show.h"
 #include "app/show_fit.h"
+#include "core/file.h"
 #include "core/mem.h"
 #include "water_pictures.h"
 
@@ -55,9 +56,9 @@ Image* bench_water(int32_t water, int32_t which)
 {
     if (water != WATER_SHIPPED)
         return water_picture(WaterKind(water), which);
-    g_page_folder = OMBREL_BENCH_DATA_DIR;
+    g_data_folder = OMBREL_BENCH_DATA_DIR;
     char path[4096];
-    page_path(which == 0 ? "water.jpg" : "water2.jpg", path, sizeof path);
+    file_data_path(ISSUE_WATER_PICTURES[which], path, sizeof path);
     Image* image = image_load(path, IMAGE_GREY);
     show_fit_water(image);
     return image;
