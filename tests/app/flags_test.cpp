@@ -17,14 +17,14 @@
 namespace {
 
 constexpr int32_t U = -1;  // left to the property file
-using Settings = std::array<int32_t, PROP_COUNT>;  // width, height, flip, buffer, scale, fps, fullscreen
+using Settings = std::array<int32_t, PROP_COUNT>;  // width, height, flip, buffer, scale, fps, fullscreen, threads
 
 struct FlagsCase {
     const char* name;
     std::vector<const char*> arguments;  // after the program's name
     FlagsOutcome outcome;
     std::string error;  // FLAGS_BAD's line
-    Settings settings = {U, U, U, U, U, U, U};
+    Settings settings = {U, U, U, U, U, U, U, U};
     bool nosound = false;
     const char* data = nullptr;
     const char* config = nullptr;
@@ -36,18 +36,18 @@ void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name; }
 // folder "settings.d" and the FIFO "pipe".
 const FlagsCase FLAGS_CASES[] = {
     {"NoFlags", {}, FLAGS_RUN, ""},
-    {"ScaleAndFps", {"--scale", "2", "--fps", "30"}, FLAGS_RUN, "", {U, U, U, U, 2, 30, U}},
+    {"ScaleAndFps", {"--scale", "2", "--fps", "30"}, FLAGS_RUN, "", {U, U, U, U, 2, 30, U, U}},
     {"RangeEnds", {"--scale", "1", "--fps", "15", "--scale", "8", "--fps", "240"}, FLAGS_RUN, "",
-     {U, U, U, U, 8, 240, U}},
-    {"LeadingZeros", {"--scale", "03"}, FLAGS_RUN, "", {U, U, U, U, 3, U, U}},
-    {"FullScreen", {"--fullscreen"}, FLAGS_RUN, "", {U, U, U, U, U, U, 1}},
-    {"LaterFlagWins", {"--fullscreen", "--window"}, FLAGS_RUN, "", {U, U, U, U, U, U, 0}},
-    {"NoSound", {"--nosound"}, FLAGS_RUN, "", {U, U, U, U, U, U, U}, true},
-    {"DataAndConfig", {"--data", "pictures", "--config", "settings"}, FLAGS_RUN, "", {U, U, U, U, U, U, U}, false,
+     {U, U, U, U, 8, 240, U, U}},
+    {"LeadingZeros", {"--scale", "03"}, FLAGS_RUN, "", {U, U, U, U, 3, U, U, U}},
+    {"FullScreen", {"--fullscreen"}, FLAGS_RUN, "", {U, U, U, U, U, U, 1, U}},
+    {"LaterFlagWins", {"--fullscreen", "--window"}, FLAGS_RUN, "", {U, U, U, U, U, U, 0, U}},
+    {"NoSound", {"--nosound"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U}, true},
+    {"DataAndConfig", {"--data", "pictures", "--config", "settings"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U}, false,
      "pictures", "settings"},
     {"Help", {"--help"}, FLAGS_HELP, ""},
     {"Version", {"--version"}, FLAGS_VERSION, ""},
-    {"FirstAnswerWins", {"--scale", "2", "--version", "--help"}, FLAGS_VERSION, "", {U, U, U, U, 2, U, U}},
+    {"FirstAnswerWins", {"--scale", "2", "--version", "--help"}, FLAGS_VERSION, "", {U, U, U, U, 2, U, U, U}},
     {"UnknownFlag", {"--sound"}, FLAGS_BAD, "wellnote: unknown flag '--sound' (wellnote --help lists the flags)"},
     {"NotAFlag", {"data"}, FLAGS_BAD, "wellnote: unknown flag 'data' (wellnote --help lists the flags)"},
     {"ValueJoinedByEquals", {"--scale=2"}, FLAGS_BAD,
