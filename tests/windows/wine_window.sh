@@ -203,6 +203,7 @@ quit_with_two_escapes() {
   else
     fail "the program still runs 20 s after Escape twice"
   fi
-  if log_ends_with_bye "$work"; then pass "log.txt ends with BYE !"; else fail "log.txt does not end with BYE !: $(tail -n 5 "$work/log.txt" 2>/dev/null | tr '\n' '|')"; fi
+  # Wine may hand the last lines to the file a moment after the process is reported gone.
+  if wait_for 10 log_ends_with_bye "$work"; then pass "log.txt ends with BYE !"; else fail "log.txt does not end with BYE !: $(tail -n 5 "$work/log.txt" 2>/dev/null | tr '\n' '|')"; fi
 }
 
