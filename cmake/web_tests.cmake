@@ -14,9 +14,11 @@ foreach(tool ${make_track} ${ombrel_tool})
   endif()
 endforeach()
 
-# Data packages of their own for two tests: the presentation's data with two short
-# generated tracks as its music (the sound test decodes them whole), and without the
-# page picture of page 2 (the missing picture test).
+# Data packages of their own for some tests: the presentation's data with two short
+# generated tracks as its music (the sound test decodes them whole), without the page
+# picture of page 2 (the missing picture test), and with the pages' text of a few pages
+# (tests/web/text.json, made by hand in the shape the content builder writes; the reader
+# tests).
 set(sound_data ${OMBREL_WEB_TEST_DATA}/sound-data)
 set(sound_made ${sound_data}/music1.ogg ${sound_data}/music2.ogg)
 add_custom_command(OUTPUT ${sound_made}
@@ -32,7 +34,14 @@ add_custom_command(OUTPUT ${missing_made}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${missing_data}/02.jpg
   DEPENDS ${native_files}
   VERBATIM)
-foreach(variant sound missing)
+set(text_data ${OMBREL_WEB_TEST_DATA}/text-data)
+set(text_made ${text_data}/text.json)
+add_custom_command(OUTPUT ${text_made}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${native_data} ${text_data}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/text.json ${text_made}
+  DEPENDS ${native_files} ${CMAKE_SOURCE_DIR}/tests/web/text.json
+  VERBATIM)
+foreach(variant sound missing text)
   set(out ${OMBREL_WEB_TEST_DATA}/${variant})
   add_custom_command(OUTPUT ${out}/data.data ${out}/data.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
@@ -41,7 +50,8 @@ foreach(variant sound missing)
     VERBATIM)
 endforeach()
 add_custom_target(web_test_data ALL DEPENDS ${OMBREL_WEB_TEST_DATA}/sound/data.data
-                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data)
+                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data
+                                            ${OMBREL_WEB_TEST_DATA}/text/data.data)
 
 # Compares what the sound test captured with Tremor's own decode; run by Node.
 add_executable(sound_check ${CMAKE_SOURCE_DIR}/tests/web/sound_check.cpp)
