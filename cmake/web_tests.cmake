@@ -1,8 +1,9 @@
 # The web build's tests, each in headless Chromium against a local server (CTest label
 # web, tests/web/web_test.py): the page, the sound handed to Web Audio, the enlarged screen
 # and a screen size from the address, a server without the isolation headers, a data
-# package without a picture, the frame paths' own unit tests compiled for the browser, and
-# a scripted gamepad.
+# package without a picture, the frame paths' own unit tests compiled for the browser, a
+# scripted gamepad, and the reader's: the text layer and its audit, links and resume, a
+# visit without the network and a phone's touch and layout.
 set(OMBREL_WEB_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
 set(native_data ${OMBREL_NATIVE_BUILD_DIR}/data)
 file(GLOB native_files CONFIGURE_DEPENDS ${native_data}/*)
@@ -86,5 +87,10 @@ add_test(NAME web.isolation COMMAND ${web_test} isolation)
 add_test(NAME web.missing COMMAND ${web_test} missing --variant ${OMBREL_WEB_TEST_DATA}/missing)
 add_test(NAME web.frame COMMAND ${web_test} frame --unit ${OMBREL_WEB_UNIT})
 add_test(NAME web.gamepad COMMAND ${web_test} gamepad)
+foreach(case reader links touch)
+  add_test(NAME web.${case} COMMAND ${web_test} ${case} --variant ${OMBREL_WEB_TEST_DATA}/text)
+endforeach()
+add_test(NAME web.offline COMMAND ${web_test} offline)
 set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
+                     web.reader web.links web.touch web.offline
                      PROPERTIES LABELS web TIMEOUT 300)
