@@ -412,6 +412,13 @@ class Case:
             print("\n".join(browser.read_console()))
             return
         print(f"figure: load to cover {self.first_frame_ms():.0f} ms")
+        # The loading bar as it is while the data arrives: the canvas hidden takes no room.
+        offset = browser.run("""const stage = document.getElementById('stage').getBoundingClientRect();
+            const canvas = document.getElementById('canvas'); const loading = document.getElementById('loading');
+            canvas.hidden = true; loading.hidden = false; const box = loading.getBoundingClientRect();
+            canvas.hidden = false; loading.hidden = true;
+            return [box.left + box.width / 2 - stage.left - stage.width / 2, box.top + box.height / 2 - stage.top - stage.height / 2];""")
+        check(max(map(abs, offset)) < 1, f"the loading bar is centred in the stage (off by {offset} CSS px)")
         check(browser.canvas_box()[2:] == [640, 300], f"the canvas shows 640 x 300 at scale 1: {browser.canvas_box()}")
         # The cover's water moves, so it is compared with its still shot loosely: far
         # closer to it than to a black screen.
@@ -661,6 +668,16 @@ class Case:
         self.audit("the cover")
 
         self.escape_keeps_run()
+        # The browser's reduced motion reaches a program that has the reading switches.
+        if browser.run("return typeof Module._web_reading === 'function';"):
+            browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+            time.sleep(0.5)
+            first = browser.canvas_pixels()
+            time.sleep(0.5)
+            check(difference(first, browser.canvas_pixels()) == 0, "reduced motion stills the cover")
+            browser.cdp("Emulation.setEmulatedMedia", features=[])
+        else:
+            print("skip reduced motion: this build has no web_reading")
 
         # Tab to a button and a key opens its page; the layer holds its text, in order.
         for key, name in [(Keys.ENTER, "intro"), (Keys.SPACE, "sound")]:
