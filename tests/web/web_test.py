@@ -772,11 +772,14 @@ class Case:
         self.wait_pixels(INTRO_PAGE, 0, 30, "a tap on the first menu row")
         check(wait_for(10, lambda: browser.run("return document.getElementById('music-note').hidden;")),
               "the tap starts the music")
+        intro = self.text_page("intro")
+        # The layer follows the program's page at its next look.
+        wait_for(2, lambda: browser.run("return document.querySelector('#text h1').textContent;")
+                 == intro["blocks"][0]["text"])
         text = browser.run("""const t = document.getElementById('text'); const r = t.getBoundingClientRect();
             const p = t.querySelector('p'); return [t.querySelector('h1').textContent, r.width, innerWidth,
             parseFloat(getComputedStyle(p).fontSize), p.getBoundingClientRect().top >= document.getElementById('stage')
             .getBoundingClientRect().bottom];""")
-        intro = self.text_page("intro")
         check(text[0] == intro["blocks"][0]["text"] and text[1] == text[2] and text[3] >= 14 and text[4],
               f"the introduction's text below the strip, across the screen, at 14 CSS px or more: {text}")
         browser.driver.save_screenshot(str(self.work / "phone.png"))
