@@ -71,6 +71,8 @@ void switch_page(int32_t page)
     show_fit_page(g_show.page);
 }
 
+int32_t page_shown() { return page_current < 0 ? g_issue.cover : page_current; }
+
 void menu_choice(int32_t y)
 {
     if (g_show.menu_active == 0)

@@ -88,6 +88,8 @@ void page_show_loading();
 
 // Pages outside the are ignored.
 void switch_page(int32_t page);
+// The page switch_page showed last; the cover before the first.
+int32_t page_shown();
 void menu_choice(int32_t y);
 // A key pressed on the cover: a menu row's key opens that row's page.
 void menu_key(int32_t key);

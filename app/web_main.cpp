@@ -4,8 +4,11 @@
 // to be shown and the inputs to arrive, so the program's start-up and shutdown
 // (program_begin, program_end) run around a loop that the browser drives. Settings come
 // from the page's address (?width=800&height=600&buffer=4096) as prop_config; the log
-// goes to the browser console line by line, numbered as log.txt has it; when the run
-// ends the canvas shows a closing screen with the log's last lines.
+// goes to the browser console line by line, numbered as log.txt has it. Escape on the
+// cover, which ends the desktop's run, leaves a tab's run going (readers press it to
+// leave full screen); a run that ends otherwise (a device that never started) leaves a
+// closing screen with the log's last lines on the canvas. The page script asks the shown
+// page and its scroll and opens a page at a scroll through the exports below.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -13,6 +16,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frame.h"
+#include "app/frame_internal.h"
+#include "app/pages.h"
 #include "app/program.h"
 #include "app/show.h"
 #include "core/file.h"
@@ -159,7 +165,8 @@ void web_pass()
     }
     const int32_t go_on = main_loop_pass();
     web_log_to_console();
-    if (!go_on) {
+    // The pass ends early without the exit flag only for Escape on the cover.
+    if (!go_on && g_device.exit_flag) {
         web_end();
         return;
     }
@@ -167,6 +174,26 @@ void web_pass()
 }
 
 }  // namespace
+
+// The page shown, the engine's index (text.json's "page").
+extern "C" EMSCRIPTEN_KEEPALIVE int web_page() { return page_shown(); }
+
+// The shown page's scroll in picture rows: 0 at its top, negative lower down.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_scroll() { return frame_trunc(g_show.scroll); }
+
+// Opens `page` (unless it is shown already) at `scroll`, kept within the page, at rest.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_open(int page, int scroll)
+{
+    if (page < 0 || page >= g_issue.page_count)
+        return;
+    if (page != page_shown())
+        switch_page(page);
+    g_show.velocity = 0;
+    g_show.key_velocity = 0;
+    g_show.dragging = 0;
+    g_show.scroll = float(scroll);
+    clamp_scroll();
+}
 
 // A device that never started has no window to pump, so the run ends at once, as the
 // spine's own loop does.

@@ -1,8 +1,9 @@
 # The web build's tests, each in headless Chromium against a local server (CTest label
 # web, tests/web/web_test.py): the page, the sound handed to Web Audio, the enlarged screen
 # and a screen size from the address, a server without the isolation headers, a data
-# package without a picture, the frame paths' own unit tests compiled for the browser, and
-# a scripted gamepad.
+# package without a picture, the frame paths' own unit tests compiled for the browser, a
+# scripted gamepad, and the reader's: the text layer and its audit, links and resume, a
+# visit without the network and a phone's touch and layout.
 set(OMBREL_WEB_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
 set(native_data ${OMBREL_NATIVE_BUILD_DIR}/data)
 file(GLOB native_files CONFIGURE_DEPENDS ${native_data}/*)
@@ -14,9 +15,11 @@ foreach(tool ${make_track} ${ombrel_tool})
   endif()
 endforeach()
 
-# Data packages of their own for two tests: the presentation's data with two short
-# generated tracks as its music (the sound test decodes them whole), and without the
-# page picture of page 2 (the missing picture test).
+# Data packages of their own for some tests: the presentation's data with two short
+# generated tracks as its music (the sound test decodes them whole), without the page
+# picture of page 2 (the missing picture test), and with the pages' text of a few pages
+# (tests/web/text.json, made by hand in the shape the content builder writes; the reader
+# tests).
 set(sound_data ${OMBREL_WEB_TEST_DATA}/sound-data)
 set(sound_made ${sound_data}/music1.ogg ${sound_data}/music2.ogg)
 add_custom_command(OUTPUT ${sound_made}
@@ -32,7 +35,14 @@ add_custom_command(OUTPUT ${missing_made}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${missing_data}/02.jpg
   DEPENDS ${native_files}
   VERBATIM)
-foreach(variant sound missing)
+set(text_data ${OMBREL_WEB_TEST_DATA}/text-data)
+set(text_made ${text_data}/text.json)
+add_custom_command(OUTPUT ${text_made}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${native_data} ${text_data}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/text.json ${text_made}
+  DEPENDS ${native_files} ${CMAKE_SOURCE_DIR}/tests/web/text.json
+  VERBATIM)
+foreach(variant sound missing text)
   set(out ${OMBREL_WEB_TEST_DATA}/${variant})
   add_custom_command(OUTPUT ${out}/data.data ${out}/data.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
@@ -41,7 +51,8 @@ foreach(variant sound missing)
     VERBATIM)
 endforeach()
 add_custom_target(web_test_data ALL DEPENDS ${OMBREL_WEB_TEST_DATA}/sound/data.data
-                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data)
+                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data
+                                            ${OMBREL_WEB_TEST_DATA}/text/data.data)
 
 # Compares what the sound test captured with Tremor's own decode; run by Node.
 add_executable(sound_check ${CMAKE_SOURCE_DIR}/tests/web/sound_check.cpp)
@@ -76,5 +87,10 @@ add_test(NAME web.isolation COMMAND ${web_test} isolation)
 add_test(NAME web.missing COMMAND ${web_test} missing --variant ${OMBREL_WEB_TEST_DATA}/missing)
 add_test(NAME web.frame COMMAND ${web_test} frame --unit ${OMBREL_WEB_UNIT})
 add_test(NAME web.gamepad COMMAND ${web_test} gamepad)
+foreach(case reader links touch)
+  add_test(NAME web.${case} COMMAND ${web_test} ${case} --variant ${OMBREL_WEB_TEST_DATA}/text)
+endforeach()
+add_test(NAME web.offline COMMAND ${web_test} offline)
 set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
+                     web.reader web.links web.touch web.offline
                      PROPERTIES LABELS web TIMEOUT 300)

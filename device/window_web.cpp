@@ -3,8 +3,9 @@
 // in a queue that stands for the thread's message queue; a small piece of JavaScript
 // puts the screen onto the canvas, which the page shows at the largest whole scale that
 // fits the tab (CSS pixelated, never blurred). Gamepads (the Gamepad API) are read at
-// every pump and give the keys they stand for. The page's frame callback paces the main
-// loop (app/web_main.cpp), so the page's thread never sleeps here.
+// every pump and give the keys they stand for. A finger on the canvas is the left button
+// held: it drags the page and a tap opens a menu row, as the mouse does. The page's frame
+// callback paces the main loop (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -33,6 +34,8 @@ constexpr double WEB_NOTCH_LINES = 3;
 constexpr double WEB_NOTCH_PAGES = 1;
 // Gamepads read, by the browser's index; one at a later index is not heard.
 constexpr int WEB_PAD_COUNT = 4;
+// No finger on the canvas: the touch identifier web.finger holds then.
+constexpr long WEB_NO_FINGER = -1;
 
 // Where the browser's standard layout ("Standard Gamepad" of the Gamepad API) puts each
 // pad button, and its left stick's vertical axis.
@@ -58,6 +61,7 @@ struct WebWindow {
     WindowPicture picture = {0, 0, 0, 0, 1};  // the canvas on the tab, in device pixels
     double pixel_ratio = 1;                   // device pixels a CSS pixel
     double wheel_pixels = 0;                  // touchpad movement not yet a whole notch
+    long finger = WEB_NO_FINGER;              // the touch that stands for the left button
     WindowMessage queue[WEB_QUEUE_SIZE] = {};
     int queue_first = 0;
     int queue_count = 0;
@@ -207,6 +211,38 @@ EM_BOOL web_on_move(int, const EmscriptenMouseEvent* event, void*)
     return EM_TRUE;
 }
 
+// The first finger down is the left button until it lifts; the others are not heard.
+// The browser's own panning and zooming of the canvas, and the mouse events it would
+// make up after a tap, are refused.
+EM_BOOL web_on_touch(int type, const EmscriptenTouchEvent* event, void*)
+{
+    if (!web.exists)
+        return EM_FALSE;
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& touch = event->touches[i];
+        if (!touch.isChanged)
+            continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && web.finger == WEB_NO_FINGER)
+            web.finger = touch.identifier;
+        if (touch.identifier != web.finger)
+            continue;
+        int32_t x = 0;
+        int32_t y = 0;
+        web_to_screen(touch.targetX, touch.targetY, &x, &y);
+        uint32_t message = WM_MOUSEMOVE;
+        uintptr_t state = MK_LBUTTON;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            message = WM_LBUTTONDOWN;
+        } else if (type != EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            message = WM_LBUTTONUP;
+            state = 0;
+            web.finger = WEB_NO_FINGER;
+        }
+        web_queue_push({web_handle(), message, state, window_pack_position(x, y)});
+    }
+    return EM_TRUE;
+}
+
 // Whole notches of a wheel report, toward the user negative as on Windows (DOM deltaY is
 // positive toward the user).
 int32_t web_notches(const EmscriptenWheelEvent& event)
@@ -247,7 +283,9 @@ EM_BOOL web_on_wheel(int, const EmscriptenWheelEvent* event, void*)
 // the keys the presentation reads (letters, digits, arrows, page keys, Escape, Shift,
 // Ctrl). Alt, keys held with Alt and F10 are system keys, as on Windows. The browser
 // keeps its own use of every key but Space and the keys from Page Up to Down, which
-// would scroll the page instead of the presentation.
+// would scroll the page instead of the presentation. Keys are heard as they reach the
+// window, after the page's own elements: a button of the page that takes Enter or Space
+// keeps them from the presentation.
 EM_BOOL web_on_key(int type, const EmscriptenKeyboardEvent* event, void*)
 {
     if (!web.exists || event->keyCode == 0 || event->keyCode > 255)
@@ -286,8 +324,12 @@ void web_register_class(const char*, uint32_t, WindowCallback callback, void*, i
     emscripten_set_mouseup_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_button);
     emscripten_set_mousemove_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_move);
     emscripten_set_wheel_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_wheel);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, web_on_key);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, web_on_key);
+    emscripten_set_touchstart_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_touch);
+    emscripten_set_touchmove_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_touch);
+    emscripten_set_touchend_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_touch);
+    emscripten_set_touchcancel_callback(WEB_CANVAS, nullptr, EM_TRUE, web_on_touch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_key);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_resize);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, web_on_visibility);
 }

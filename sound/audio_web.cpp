@@ -46,8 +46,9 @@ EM_JS(int, web_audio_available, (), {
            self.crossOriginIsolated ? 1 : 0;
 });
 
-// Arms play: the page's note asks for a gesture, and the first click or key makes the
-// context at 44100 Hz, loads the processor and connects it. The processor reads 16-bit
+// Arms play: the page's note asks for a gesture, and the first press, release, click,
+// lifted finger or key makes the context at 44100 Hz (a touch lets sound start only as
+// the finger lifts: a press then makes a context that waits and the release resumes it), loads the processor and connects it. The processor reads 16-bit
 // stereo frames from `ring` and finds each shared word at its address in the program's
 // memory; its stops come from web_audio_stop. A test may ask, before the page loads, for
 // the first seconds of what the processor hands to Web Audio
@@ -127,7 +128,13 @@ EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t frames, const void* cl
         table : [],
         captureFrames : Math.round((globalThis.ombrelSoundCapture || 0) * 44100)
     };
-    const audio = {context : null, node : null, note : note, table : options.table};
+    const audio = {
+        context : null,
+        node : null,
+        note : note,
+        table : options.table,
+        gestures : [ 'pointerdown', 'pointerup', 'touchend', 'click', 'keydown' ]
+    };
     Module.ombrelAudio = audio;
     const connect = context => {
         if (Atomics.load(shared, layout.closed))
@@ -153,17 +160,14 @@ EM_JS(void, web_audio_arm, (const uint8_t* ring, uint32_t frames, const void* cl
         context.onstatechange = () => {
             if (note)
                 note.hidden = context.state != 'suspended';
-            if (context.state == 'running') {
-                removeEventListener('pointerdown', audio.begin, true);
-                removeEventListener('keydown', audio.begin, true);
-            }
+            if (context.state == 'running')
+                audio.gestures.forEach(name => removeEventListener(name, audio.begin, true));
         };
         const source = '(' + ombrelRingProcessor.toString() + ')()';
         const url = URL.createObjectURL(new Blob([source], {type : 'text/javascript'}));
         context.audioWorklet.addModule(url).then(() => connect(context));
     };
-    addEventListener('pointerdown', audio.begin, true);
-    addEventListener('keydown', audio.begin, true);
+    audio.gestures.forEach(name => addEventListener(name, audio.begin, true));
     if (note)
         note.hidden = false;
 });
@@ -182,8 +186,7 @@ EM_JS(void, web_audio_release, (), {
     const audio = Module.ombrelAudio;
     if (!audio)
         return;
-    removeEventListener('pointerdown', audio.begin, true);
-    removeEventListener('keydown', audio.begin, true);
+    audio.gestures.forEach(name => removeEventListener(name, audio.begin, true));
     if (audio.note)
         audio.note.hidden = true;
     if (audio.node)

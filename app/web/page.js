@@ -1,6 +1,8 @@
 // The page around the program: it checks that the browser can run it, shows the data
-// package arriving, then the canvas. data.js loads the data package into the program's
-// file system, wellnote.js is the program; both start once this has set up Module.
+// package arriving, then the canvas, and hands the started program to reader.js. data.js
+// loads the data package into the program's file system, wellnote.js is the program; both
+// start once this has set up Module. A service worker (sw.js) keeps the site for a visit
+// without the network.
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
@@ -29,6 +31,9 @@
     return;
   }
 
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch(error => console.error('no service worker: ' + error));
+
   const megabytes = bytes => (bytes / 1e6).toFixed(1);
   // A file of the site that could not be had, named on the page.
   let missingNamed = false;
@@ -56,6 +61,8 @@
       loading.hidden = true;
       canvas.hidden = false;
     },
+    // After main: the program's window and first page are there.
+    postRun: [() => OmbrelReader.start(Module, Module.FS)],
     // A missing file the page has named already says more than the abort it leads to.
     onAbort: what => {
       if (!missingNamed)

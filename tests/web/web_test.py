@@ -4,9 +4,10 @@
   page       the page loads and the cover appears; a click on a menu row opens the page,
              whose canvas equals `ombrel shot` of it; one wheel notch equals the -32 shot,
              a 60-pixel drag the -92 one; Page Down held scrolls and the page comes to
-             rest; Escape and the right button lead back to the cover; Escape there ends
-             the run: the closing screen, and the console's log ends with "BYE !"; the
-             page's figures (load to cover, frame time, main-thread idle share)
+             rest; Escape and the right button lead back to the cover; Escape there keeps
+             the run (no closing screen, no "BYE !"); without the pages' text there is no
+             text layer and the address stays as it was; the page's figures (load to
+             cover, frame time, main-thread idle share)
   sound      the samples handed to Web Audio equal Tremor's own decode of the first
              track from its start, then of the second after "eof" (a data package with
              two short tracks, ?buffer= from the address)
@@ -22,7 +23,22 @@
              opens the first row's page, equal to `ombrel shot` of it, the left shoulder
              steps back to it from the next; B goes back to the cover, the left shoulder
              there opens the last row's page, A the first row's from the cover; the stick
-             held down scrolls and the page comes to rest; Start leads back and out
+             held down scrolls and the page comes to rest; Start leads back, and there
+             the run goes on
+  reader     with the pages' text (tests/web/text.json): the accessibility tree has the
+             canvas as a labelled picture, the page's headings and text and the menu's
+             buttons; Tab to a button and Enter (or Space) opens its page, announces it
+             and moves the text layer there; Escape on the cover keeps the run; axe-core
+             finds nothing of moderate impact or above on the cover and on a page
+  links      #intro opens the introduction; the address follows the reader at rest
+             (#intro:-32 after a wheel notch); #sound:-96 opens the sound page there and
+             a reload comes back to it; a new address in the tab opens its page
+  offline    once the service worker has the site, a reload with the network off (and
+             the server gone) shows the cover, cross-origin isolated
+  touch      a phone (390 x 844, 3 device pixels a CSS pixel, touch): the page's text at
+             14 CSS px or more across the screen below a strip of the canvas; a tap on a
+             menu row opens its page and starts the music; a finger's drag moves the page
+             as the mouse's does; turned sideways, the canvas at scale 3 without the text
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
@@ -49,9 +65,13 @@ from selenium.webdriver.common.keys import Keys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVE = ROOT / "scripts" / "web" / "serve"
+# axe-core, installed by scripts/web/deps.sh (npm ci in tests/web)
+AXE = ROOT / "tests" / "web" / "node_modules" / "axe-core" / "axe.min.js"
+TEXT = ROOT / "tests" / "web" / "text.json"
 HOLD = 0.15  # seconds a button or key is held, as by a hand
 COVER_PAGE = 5
 WRAP_PAGE = 2  # the first page over the wrapping background, which stands still
+INTRO_PAGE = 3  # the introduction, the menu's first row
 WINDOW = (1000, 700)  # the browser window: the 640 x 300 screen shows at scale 1
 LARGE_WINDOW = (1400, 900)  # room for the screen at scale 2, not 3
 
@@ -159,6 +179,27 @@ class Browser:
         box = self.run("const r = document.getElementById('canvas').getBoundingClientRect();"
                        "return [r.left, r.top, r.width, r.height];")
         return [round(value) for value in box]
+
+    def cdp(self, command, **parameters):
+        return self.driver.execute_cdp_cmd(command, parameters)
+
+    def canvas_pixels(self):
+        """The canvas's own pixels (whatever its scale on the tab), as an RGB picture."""
+        url = self.run("return document.getElementById('canvas').toDataURL('image/png');")
+        return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
+
+    def touch(self, points, hold=HOLD):
+        """A finger down at the first CSS position, moved through the others, held a
+        moment at each end, and lifted."""
+        x, y = points[0]
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        time.sleep(hold)
+        for x, y in points[1:]:
+            self.cdp("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+            time.sleep(0.03)
+        if len(points) > 1:
+            time.sleep(hold)
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def canvas_shot(self):
         """What the tab shows where the canvas lies, as an RGB picture."""
@@ -371,6 +412,13 @@ class Case:
             print("\n".join(browser.read_console()))
             return
         print(f"figure: load to cover {self.first_frame_ms():.0f} ms")
+        # The loading bar as it is while the data arrives: the canvas hidden takes no room.
+        offset = browser.run("""const stage = document.getElementById('stage').getBoundingClientRect();
+            const canvas = document.getElementById('canvas'); const loading = document.getElementById('loading');
+            canvas.hidden = true; loading.hidden = false; const box = loading.getBoundingClientRect();
+            canvas.hidden = false; loading.hidden = true;
+            return [box.left + box.width / 2 - stage.left - stage.width / 2, box.top + box.height / 2 - stage.top - stage.height / 2];""")
+        check(max(map(abs, offset)) < 1, f"the loading bar is centred in the stage (off by {offset} CSS px)")
         check(browser.canvas_box()[2:] == [640, 300], f"the canvas shows 640 x 300 at scale 1: {browser.canvas_box()}")
         # The cover's water moves, so it is compared with its still shot loosely: far
         # closer to it than to a black screen.
@@ -411,21 +459,29 @@ class Case:
         time.sleep(0.5)
         self.open_page(WRAP_PAGE, "right-button")
 
+        check(browser.run("return location.hash;") == "" and browser.run("return document.getElementById('pages').hidden;")
+              and browser.run("return document.getElementById('text').children.length;") == 1,
+              "without the pages' text: no pages' buttons, only the title in the text layer, the address as it was")
+
         browser.key(Keys.ESCAPE)
         time.sleep(0.5)
-        browser.key(Keys.ESCAPE)
-        ended = wait_for(20, lambda: browser.run("return document.body.classList.contains('ended');"))
-        check(bool(ended), "Escape on the cover ends the run")
-        check(browser.run("return document.getElementById('music-note').hidden;"), "the music note is gone")
-        closing = browser.canvas_shot()
-        closing.save(self.work / "closing.png")
-        light = sum(closing.convert("L").point(lambda v: 255 if v > 128 else 0).histogram()[255:])
-        check(0 < light < 640 * 300 // 10, f"the closing screen shows the log's lines in light on black ({light} light pixels)")
+        self.escape_keeps_run()
         lines = browser.log_lines()
         texts = [text for _, text in lines]
-        check(texts[-5:] == ["", "", "BYE !", "", ""], f"the console's log ends with BYE !: {texts[-5:]}")
         check([number for number, _ in lines] == list(range(len(lines))), "the console's log lines are numbered 0, 1, 2 ...")
         check("MAIN: screenX = 640" in texts, "the log has MAIN: screenX = 640")
+
+    def escape_keeps_run(self, key=None):
+        """Escape (or `key`) on the cover, which ends the desktop's run: the tab's run
+        goes on, the cover's water still moving and no closing screen."""
+        browser = self.browser
+        (key or (lambda: browser.key(Keys.ESCAPE)))()
+        time.sleep(1)
+        first = browser.canvas_pixels()
+        time.sleep(0.5)
+        check(not browser.run("return document.body.classList.contains('ended');") and "BYE !" not in self.log_texts()
+              and difference(first, browser.canvas_pixels()) != 0,
+              "Escape on the cover keeps the run: the water moves on, no closing screen, no BYE !")
 
     def case_sound(self):
         buffer_frames = 4096
@@ -451,8 +507,6 @@ class Case:
         check(result.returncode == 0, "the samples are the first track's decode from its start, then the second's: "
               + (result.stdout + result.stderr).strip())
         check("eof" in self.log_texts(), "the log says eof when the first track ends")
-        browser.key(Keys.ESCAPE)
-        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "Escape on the cover ends the run")
         check(not any("underruns" in text for text in browser.read_console()),
               "the back end counted no half played before its refill")
 
@@ -502,9 +556,8 @@ class Case:
         check(difference(browser.canvas_shot(), self.expected(WRAP_PAGE, 0, neutral)) == 0,
               "without a page picture the wheel scrolls nothing")
         browser.key(Keys.ESCAPE)
-        time.sleep(0.5)
-        browser.key(Keys.ESCAPE)
-        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "the run goes on and ends with BYE !")
+        check(wait_for(10, lambda: difference(browser.canvas_pixels(), self.expected(WRAP_PAGE, 0, neutral)) != 0),
+              "the run goes on: Escape shows the cover")
         for name in ["data.data", "data.js", "wellnote.wasm", "wellnote.worker.js"]:
             self.close()
             site = self.work / f"without-{name}"
@@ -545,10 +598,203 @@ class Case:
               "the stick held down scrolls and the page comes to rest")
         browser.pad_button(PAD_START)
         time.sleep(0.5)
-        browser.pad_button(PAD_START)
-        check(bool(wait_for(20, lambda: browser.run("return document.body.classList.contains('ended');"))),
-              "Start on the cover ends the run")
-        check(wait_for(20, lambda: "BYE !" in self.log_texts()), "the console's log says BYE !")
+        self.escape_keeps_run(lambda: browser.pad_button(PAD_START))
+
+    # The reader cases run on the presentation's data with the pages' text.
+    def text_site(self):
+        return self.site(self.options.variant)
+
+    def text_page(self, name):
+        return next(page for page in json.loads(TEXT.read_text())["pages"] if page["name"] == name)
+
+    def wait_pixels(self, page, scroll, seconds, label):
+        """Waits for the canvas's pixels to equal `ombrel shot` of page at scroll."""
+        expected = self.expected(page, scroll)
+        seen = wait_for(seconds, lambda: difference(self.browser.canvas_pixels(), expected) == 0, 0.3)
+        return check(bool(seen), f"{label}: the canvas equals ombrel shot --page {page} --scroll {scroll} (differs in "
+                                 f"{difference(self.browser.canvas_pixels(), expected)} pixels otherwise)")
+
+    def tree(self):
+        """The accessibility tree as Chromium gives it: (role, name, level) of each node
+        that is not ignored."""
+        nodes = self.browser.cdp("Accessibility.getFullAXTree")["nodes"]
+        found = []
+        for node in nodes:
+            if node.get("ignored"):
+                continue
+            level = next((p["value"]["value"] for p in node.get("properties", []) if p["name"] == "level"), None)
+            found.append((node.get("role", {}).get("value"), node.get("name", {}).get("value", ""), level))
+        return found
+
+    def audit(self, where):
+        """axe-core in the page: no violation of moderate impact or above."""
+        if not check(AXE.is_file(), f"axe-core is installed ({AXE}; scripts/web/deps.sh installs it)"):
+            return
+        browser = self.browser
+        browser.run(AXE.read_text())
+        violations = browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document, {resultTypes: ['violations']}).then(r => done(r.violations.map("
+            "v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));")
+        serious = [v for v in violations if v[1] in ("moderate", "serious", "critical") or v[0] == "error"]
+        check(not serious, f"axe-core on {where}: no violation of moderate impact or above: {serious}")
+
+    def tab_to(self, label):
+        """Tab held as a hand holds it until the focus is on the button `label`."""
+        for _ in range(12):
+            self.browser.key(Keys.TAB)
+            if self.browser.run("const e = document.activeElement; return e.tagName + ':' + e.textContent;") \
+                    == f"BUTTON:{label}":
+                return True
+        return False
+
+    def case_reader(self):
+        browser = self.open(self.text_site())
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        intro = self.text_page("intro")
+        heading = intro["blocks"][0]["text"]
+        first_paragraph = next(b["text"] for b in intro["blocks"] if b["kind"] == "paragraph")
+        cover = self.tree()
+        check(("image", "Wellnote #1 (2006): cover", None) in cover, "the tree has the canvas as a picture named by "
+              f"the issue and its page: {[n for n in cover if n[0] == 'image']}")
+        buttons = [name for role, name, _ in cover if role == "button"]
+        labels = [b["text"] for b in self.text_page("cover")["blocks"] if b["kind"] == "menu"]
+        check(buttons == ["Wellnote #1 (2006)"] + labels, f"the tree has the cover and the menu rows as buttons: {buttons}")
+        check([(name, level) for role, name, level in cover if role == "heading"] == [("Wellnote #1 (2006)", 1)],
+              "the cover's text is headed by the issue's title, one level-one heading")
+        check(any(role == "main" for role, _, _ in cover) and any(role == "navigation" for role, _, _ in cover),
+              "the tree has the main landmark and the pages' navigation")
+        self.audit("the cover")
+
+        self.escape_keeps_run()
+        # The browser's reduced motion reaches a program that has the reading switches.
+        if browser.run("return typeof Module._web_reading === 'function';"):
+            browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+            time.sleep(0.5)
+            first = browser.canvas_pixels()
+            time.sleep(0.5)
+            check(difference(first, browser.canvas_pixels()) == 0, "reduced motion stills the cover")
+            browser.cdp("Emulation.setEmulatedMedia", features=[])
+        else:
+            print("skip reduced motion: this build has no web_reading")
+
+        # Tab to a button and a key opens its page; the layer holds its text, in order.
+        for key, name in [(Keys.ENTER, "intro"), (Keys.SPACE, "sound")]:
+            page = self.text_page(name)
+            if not check(self.tab_to(page["label"]), f"Tab reaches the button {page['label']}"):
+                continue
+            browser.key(key)
+            self.wait_pixels(page["page"], 0, 30, f"{key == Keys.ENTER and 'Enter' or 'Space'} on {page['label']}")
+            title = page["blocks"][0]["text"]
+            check(wait_for(5, lambda: browser.run("return document.getElementById('announce').textContent;")
+                           == f"Opened {title}"), f"the opening is announced: Opened {title}")
+            check(browser.run("return document.activeElement.tagName + ':' + document.activeElement.textContent;")
+                  == f"H1:{title}", "the focus moves to the page's heading")
+            browser.key(Keys.ESCAPE)
+            check(wait_for(10, lambda: difference(browser.canvas_pixels(), self.expected(page["page"])) != 0),
+                  "Escape shows the cover")
+            time.sleep(0.5)
+        # The introduction again, from the nav, and its text in the tree.
+        self.tab_to(intro["label"])
+        browser.key(Keys.ENTER)
+        self.wait_pixels(INTRO_PAGE, 0, 30, "the introduction again")
+        tree = self.tree()
+        headings = [(name, level) for role, name, level in tree if role == "heading"]
+        expected = [(b["text"], min(max(b["level"], 1), 3)) for b in intro["blocks"] if b["kind"] == "heading"]
+        check(headings == expected, f"the tree has the introduction's headings in order with their levels: {headings}")
+        check(any(role == "StaticText" and name == first_paragraph for role, name, _ in tree),
+              "the tree has the introduction's first paragraph")
+        check(("image", f"Wellnote #1 (2006): {heading}", None) in tree, "the canvas's name follows the page")
+        self.audit("the introduction")
+
+    def case_links(self):
+        browser = self.open(self.text_site(), query="#intro")
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        self.wait_pixels(INTRO_PAGE, 0, 30, "#intro")
+        browser.wheel(320, 150, 100)
+        self.wait_pixels(INTRO_PAGE, -32, 10, "a wheel notch")
+        check(wait_for(5, lambda: browser.run("return location.hash;") == "#intro:-32"),
+              f"the address follows at rest: {browser.run('return location.hash;')}")
+        browser.driver.get(self.server.url + "#sound:-96")
+        check(self.wait_cover(), "the program's first frame after the link")
+        self.wait_pixels(WRAP_PAGE, -96, 30, "#sound:-96")
+        browser.driver.refresh()
+        check(self.wait_cover(), "the program's first frame after the reload")
+        self.wait_pixels(WRAP_PAGE, -96, 30, "the reload")
+        check(browser.run("return location.hash;") == "#sound:-96", "the address is kept")
+        browser.run("location.hash = '#about';")
+        self.wait_pixels(self.text_page("about")["page"], 0, 30, "a new address in the tab")
+
+    def case_offline(self):
+        browser = self.open(self.options.site)
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        controlled = wait_for(30, lambda: browser.run("return !!navigator.serviceWorker.controller;"), 0.5)
+        if not check(bool(controlled), "the service worker takes control of the page"):
+            return
+        check(browser.run("return crossOriginIsolated;"), "under the service worker the page is cross-origin isolated")
+        browser.cdp("Network.enable")
+        browser.cdp("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                    uploadThroughput=-1)
+        self.server.stop()
+        browser.driver.refresh()
+        if not check(self.wait_cover(), "with the network off, the reload reaches the program's first frame"):
+            print("\n".join(browser.read_console()))
+            return
+        check(browser.run("return crossOriginIsolated;"), "cross-origin isolated without the network")
+        still = self.expected(COVER_PAGE)
+        cover = browser.canvas_pixels()
+        check(mean_difference(cover, still) < mean_difference(Image.new("RGB", still.size), still) / 4,
+              "the cover appears without the network")
+        self.server = None
+
+    def case_touch(self):
+        self.server = Server(self.text_site())
+        self.browser = browser = Browser(self.work, WINDOW)
+        browser.cdp("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+        browser.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        browser.driver.get(self.server.url)
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        check(browser.run("return document.body.classList.contains('phone');"), "held upright: the phone layout")
+        box = browser.canvas_box()
+        check(box[2:] == [213, 100], f"a strip of the canvas at scale 1: {box}")
+
+        def at(x, y):
+            left, top, width, _ = browser.canvas_box()
+            scale = width / 640
+            return left + (x + 0.5) * scale, top + (y + 0.5) * scale
+
+        check(not browser.run("return document.getElementById('music-note').hidden;"), "the page asks for the music")
+        browser.touch([at(320, self.menu_y(INTRO_PAGE))])
+        self.wait_pixels(INTRO_PAGE, 0, 30, "a tap on the first menu row")
+        check(wait_for(10, lambda: browser.run("return document.getElementById('music-note').hidden;")),
+              "the tap starts the music")
+        intro = self.text_page("intro")
+        # The layer follows the program's page at its next look.
+        wait_for(2, lambda: browser.run("return document.querySelector('#text h1').textContent;")
+                 == intro["blocks"][0]["text"])
+        text = browser.run("""const t = document.getElementById('text'); const r = t.getBoundingClientRect();
+            const p = t.querySelector('p'); return [t.querySelector('h1').textContent, r.width, innerWidth,
+            parseFloat(getComputedStyle(p).fontSize), p.getBoundingClientRect().top >= document.getElementById('stage')
+            .getBoundingClientRect().bottom];""")
+        check(text[0] == intro["blocks"][0]["text"] and text[1] == text[2] and text[3] >= 14 and text[4],
+              f"the introduction's text below the strip, across the screen, at 14 CSS px or more: {text}")
+        browser.driver.save_screenshot(str(self.work / "phone.png"))
+        # A drag of 20 CSS pixels is 60 screen pixels at 3 device pixels a CSS pixel.
+        x, y = at(320, 200)
+        browser.touch([(x, y - step) for step in range(0, 21, 2)])
+        self.wait_pixels(INTRO_PAGE, -60, 10, "a finger's 60-pixel drag up")
+        time.sleep(1)
+        self.wait_pixels(INTRO_PAGE, -60, 1, "the page rests where the finger left it, as after the mouse's drag")
+        browser.cdp("Emulation.setDeviceMetricsOverride", width=844, height=390, deviceScaleFactor=3, mobile=True)
+        check(wait_for(5, lambda: not browser.run("return document.body.classList.contains('phone');")),
+              "turned sideways: the canvas as on a wide screen")
+        check(wait_for(5, lambda: browser.canvas_box()[2:] == [640, 300]), f"at scale 3: {browser.canvas_box()}")
+        check(browser.run("return document.getElementById('text').getBoundingClientRect().width;") <= 1,
+              "the text layer out of sight")
 
     def case_frame(self):
         browser = self.open(self.options.unit)
@@ -563,7 +809,8 @@ class Case:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame", "gamepad"])
+    parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame", "gamepad", "reader", "links",
+                                           "offline", "touch"])
     parser.add_argument("--site", type=pathlib.Path, required=True)
     parser.add_argument("--data", type=pathlib.Path, required=True)
     parser.add_argument("--ombrel", type=pathlib.Path, required=True)
