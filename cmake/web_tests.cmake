@@ -7,12 +7,10 @@ set(OMBREL_WEB_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
 set(native_data ${OMBREL_NATIVE_BUILD_DIR}/data)
 file(GLOB native_files CONFIGURE_DEPENDS ${native_data}/*)
 set(make_track ${OMBREL_NATIVE_BUILD_DIR}/tests/support/make_track)
-set(ombrel_tool ${OMBREL_NATIVE_BUILD_DIR}/tools/ombrel)
-foreach(tool ${make_track} ${ombrel_tool})
-  if(NOT EXISTS ${tool})
-    message(FATAL_ERROR "No ${tool}: the web tests take it from the native release build")
-  endif()
-endforeach()
+set(ombrel_tool ${OMBREL_NATIVE_TOOL})
+if(NOT EXISTS ${make_track})
+  message(FATAL_ERROR "No ${make_track}: the web tests take it from the native release build")
+endif()
 
 # Data packages of their own for two tests: the presentation's data with two short
 # generated tracks as its music (the sound test decodes them whole), and without the
@@ -33,12 +31,7 @@ add_custom_command(OUTPUT ${missing_made}
   DEPENDS ${native_files}
   VERBATIM)
 foreach(variant sound missing)
-  set(out ${OMBREL_WEB_TEST_DATA}/${variant})
-  add_custom_command(OUTPUT ${out}/data.data ${out}/data.js
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${OMBREL_WEB_PACKAGER} ${out}/data.data --preload ${${variant}_data}@/data --js-output=${out}/data.js
-    DEPENDS ${${variant}_made}
-    VERBATIM)
+  ombrel_web_data_package(${${variant}_data} ${OMBREL_WEB_TEST_DATA}/${variant} ${${variant}_made})
 endforeach()
 add_custom_target(web_test_data ALL DEPENDS ${OMBREL_WEB_TEST_DATA}/sound/data.data
                                             ${OMBREL_WEB_TEST_DATA}/missing/data.data)
