@@ -7,10 +7,10 @@
 //   OUT/linux/  the engine program, the shared libraries it links that a reader's system
 //               may lack, the data, and a launcher named after the issue;
 //   OUT/NAME-linux.tar.gz, the Linux folder as a reader unpacks it into NAME/.
-// The web engine is the first folder of --web, $OMBREL_WEB_ENGINE, the installed one
-// (share/ombrel/web beside the tool's bin/) and the build tree's that holds its files; the
-// program likewise from --program, $OMBREL_ENGINE_PROGRAM, lib/ombrel/wellnote and the
-// build's own. OUT is made afresh: it may be missing, empty or an earlier publish.
+// The web engine is the folder of --web, else of $OMBREL_WEB_ENGINE, else the first that
+// holds its files of the installed one (share/ombrel/web beside the tool's bin/, as
+// cmake/package.cmake installs it) and the web build's site (build-web/site); the program
+// likewise from --program, $OMBREL_ENGINE_PROGRAM, lib/ombrel/wellnote and the build's own. OUT is made afresh: it may be missing, empty or an earlier publish.
 // Exit 1 with a line naming what is missing or cannot be made, 2 for bad arguments.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -329,9 +329,9 @@ int tool_publish(int argc, char** argv)
     const fs::path tools = publish_tool_folder();
     fs::path web_engine, engine_program;
     if (!publish_find("web engine", "--web DIR", "OMBREL_WEB_ENGINE", web,
-                      {tools / "../share/ombrel/web", OMBREL_BUILD_WEB_ENGINE}, publish_web_lacks, web_engine) ||
+                      {tools / OMBREL_INSTALLED_WEB_ENGINE, OMBREL_BUILD_WEB_ENGINE}, publish_web_lacks, web_engine) ||
         !publish_find("engine program", "--program FILE", "OMBREL_ENGINE_PROGRAM", program,
-                      {tools / "../lib/ombrel/wellnote", OMBREL_BUILD_ENGINE_PROGRAM}, publish_program_lacks,
+                      {tools / OMBREL_INSTALLED_ENGINE_PROGRAM, OMBREL_BUILD_ENGINE_PROGRAM}, publish_program_lacks,
                       engine_program))
         return 1;
 
