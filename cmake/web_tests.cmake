@@ -1,8 +1,8 @@
 # The web build's tests, each in headless Chromium against a local server (CTest label
 # web, tests/web/web_test.py): the page, the sound handed to Web Audio, the enlarged screen
 # and a screen size from the address, a server without the isolation headers, a data
-# package without a picture, the frame paths' own unit tests compiled for the browser, and
-# a scripted gamepad.
+# package without a picture, the frame paths' own unit tests compiled for the browser, a
+# scripted gamepad, and a starter issue published with `ombrel publish`.
 set(OMBREL_WEB_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
 set(native_data ${OMBREL_NATIVE_BUILD_DIR}/data)
 file(GLOB native_files CONFIGURE_DEPENDS ${native_data}/*)
@@ -69,5 +69,8 @@ add_test(NAME web.isolation COMMAND ${web_test} isolation)
 add_test(NAME web.missing COMMAND ${web_test} missing --variant ${OMBREL_WEB_TEST_DATA}/missing)
 add_test(NAME web.frame COMMAND ${web_test} frame --unit ${OMBREL_WEB_UNIT})
 add_test(NAME web.gamepad COMMAND ${web_test} gamepad)
-set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
+# A starter issue published with the native tool from this build's engine, shown there.
+add_test(NAME web.published COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/published_test.py
+         --site ${OMBREL_WEB_SITE} --ombrel ${ombrel_tool} --work ${CMAKE_BINARY_DIR}/test-work)
+set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad web.published
                      PROPERTIES LABELS web TIMEOUT 300)
