@@ -7,14 +7,18 @@
 include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
 
 # The presentation's data comes from the native build, whose tools make it; its `ombrel`
-# tool and track generator serve the tests.
+# tool packs the data (the same packer as `ombrel publish`), and with the track generator
+# it serves the tests.
 set(OMBREL_NATIVE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build CACHE PATH "The native build whose data/ the web build takes")
 if(NOT EXISTS ${OMBREL_NATIVE_BUILD_DIR}/data/cover.jpg)
   message(FATAL_ERROR "No ${OMBREL_NATIVE_BUILD_DIR}/data: build the native release first (scripts/build.sh)")
 endif()
 
 set(OMBREL_WEB_SITE ${CMAKE_BINARY_DIR}/site)
-set(OMBREL_WEB_PACKAGER /usr/bin/python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
+set(OMBREL_NATIVE_TOOL ${OMBREL_NATIVE_BUILD_DIR}/tools/ombrel)
+if(NOT EXISTS ${OMBREL_NATIVE_TOOL})
+  message(FATAL_ERROR "No ${OMBREL_NATIVE_TOOL}: the web build packs its data with the native release build's tool")
+endif()
 
 # The program: the page script reads the pages' text from its file system (FS); threads from a pool of one worker made before main, which the feeder
 # takes at once; memory of a fixed size, so that the page's audio thread keeps its view
@@ -29,14 +33,14 @@ target_link_options(wellnote PRIVATE
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS)
 
-# The data package: data.data holds the files of data/, data.js puts them at /data
-# before the program starts, in the folder the program runs in.
+# The data package (`ombrel pack`, tools/pack.h): data.data holds the files of data/,
+# data.js puts them at /data before the program starts, in the folder the program runs
+# in. `depends` are what makes the folder, when it is made in this build.
 function(ombrel_web_data_package data_dir out_dir)
   file(GLOB files CONFIGURE_DEPENDS ${data_dir}/*)
   add_custom_command(OUTPUT ${out_dir}/data.data ${out_dir}/data.js
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND ${OMBREL_WEB_PACKAGER} ${out_dir}/data.data --preload ${data_dir}@/data --js-output=${out_dir}/data.js
-    DEPENDS ${files}
+    COMMAND ${OMBREL_NATIVE_TOOL} pack ${data_dir} ${out_dir}
+    DEPENDS ${files} ${OMBREL_NATIVE_TOOL} ${ARGN}
     COMMENT "Packing ${data_dir} into ${out_dir}/data.data"
     VERBATIM)
 endfunction()

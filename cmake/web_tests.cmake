@@ -2,18 +2,17 @@
 # web, tests/web/web_test.py): the page, the sound handed to Web Audio, the enlarged screen
 # and a screen size from the address, a server without the isolation headers, a data
 # package without a picture, the frame paths' own unit tests compiled for the browser, a
-# scripted gamepad, and the reader's: the text layer and its audit, links and resume, a
-# visit without the network and a phone's touch and layout.
+# scripted gamepad, the reader's: the text layer and its audit, links and resume, a visit
+# without the network and a phone's touch and layout, and a starter issue published with
+# `ombrel publish`.
 set(OMBREL_WEB_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
 set(native_data ${OMBREL_NATIVE_BUILD_DIR}/data)
 file(GLOB native_files CONFIGURE_DEPENDS ${native_data}/*)
 set(make_track ${OMBREL_NATIVE_BUILD_DIR}/tests/support/make_track)
-set(ombrel_tool ${OMBREL_NATIVE_BUILD_DIR}/tools/ombrel)
-foreach(tool ${make_track} ${ombrel_tool})
-  if(NOT EXISTS ${tool})
-    message(FATAL_ERROR "No ${tool}: the web tests take it from the native release build")
-  endif()
-endforeach()
+set(ombrel_tool ${OMBREL_NATIVE_TOOL})
+if(NOT EXISTS ${make_track})
+  message(FATAL_ERROR "No ${make_track}: the web tests take it from the native release build")
+endif()
 
 # Data packages of their own for some tests: the presentation's data with two short
 # generated tracks as its music (the sound test decodes them whole), without the page
@@ -43,12 +42,7 @@ add_custom_command(OUTPUT ${text_made}
   DEPENDS ${native_files} ${CMAKE_SOURCE_DIR}/tests/web/text.json
   VERBATIM)
 foreach(variant sound missing text)
-  set(out ${OMBREL_WEB_TEST_DATA}/${variant})
-  add_custom_command(OUTPUT ${out}/data.data ${out}/data.js
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${OMBREL_WEB_PACKAGER} ${out}/data.data --preload ${${variant}_data}@/data --js-output=${out}/data.js
-    DEPENDS ${${variant}_made}
-    VERBATIM)
+  ombrel_web_data_package(${${variant}_data} ${OMBREL_WEB_TEST_DATA}/${variant} ${${variant}_made})
 endforeach()
 add_custom_target(web_test_data ALL DEPENDS ${OMBREL_WEB_TEST_DATA}/sound/data.data
                                             ${OMBREL_WEB_TEST_DATA}/missing/data.data
@@ -91,6 +85,9 @@ foreach(case reader links touch)
   add_test(NAME web.${case} COMMAND ${web_test} ${case} --variant ${OMBREL_WEB_TEST_DATA}/text)
 endforeach()
 add_test(NAME web.offline COMMAND ${web_test} offline)
+# A starter issue published with the native tool from this build's engine, shown there.
+add_test(NAME web.published COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/published_test.py
+         --site ${OMBREL_WEB_SITE} --ombrel ${ombrel_tool} --work ${CMAKE_BINARY_DIR}/test-work)
 set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
-                     web.reader web.links web.touch web.offline
+                     web.reader web.links web.touch web.offline web.published
                      PROPERTIES LABELS web TIMEOUT 300)

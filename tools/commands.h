@@ -8,6 +8,8 @@ int tool_menu(int argc, char** argv);
 int tool_icon(int argc, char** argv);
 int tool_build(int argc, char** argv);
 int tool_new(int argc, char** argv);
+int tool_pack(int argc, char** argv);
+int tool_publish(int argc, char** argv);
 
 // A usage error of the command `name`: a line saying what is wrong and naming the argument
 // (when there is one), then the command's usage line from the tool's table; the exit status

@@ -19,6 +19,8 @@ static constexpr ToolCommand tool_commands[] = {
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
     {"new", "new DIR", tool_new},
     {"build", "build [--depfile FILE] SRC OUT", tool_build},
+    {"pack", "pack DATA SITE", tool_pack},
+    {"publish", "publish [--web DIR] [--program FILE] SRC OUT", tool_publish},
 };
 
 int tool_refuse(const char* name, const char* problem, const char* argument)

@@ -6,15 +6,19 @@
 # unrelated folder, the introduction opened from the cover's menu and shown exactly as
 # `ombrel shot` draws it from the installed data, Escape twice to quit, log.txt in the
 # user's working folder. A second user and a read-only home get a clear refusal from the
-# launcher. `wellnote --version` names the package's version. Removing the package leaves
-# nothing of it under /usr.
-# Usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO
+# launcher. `wellnote --version` names the package's version. The author tools' package
+# installed beside it: a user makes a new issue with the installed `ombrel`, builds it and
+# publishes it; the site holds the web engine, the page titled with the issue's title, the
+# data package and the hosts' header files with the isolation headers, and the Linux
+# folder's launcher, unpacked from its archive elsewhere, starts its program. Removing the
+# packages leaves nothing of them under /usr.
+# Usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO TOOL
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror of this machine's apt;
 # skipped (77) without root. The pristine root is made once (scripts/pristine-root.sh);
 # each run works on a copy of it.
 set -euo pipefail
-[ $# = 7 ] || { echo "usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO" >&2; exit 2; }
-deb_dir=$1 ombrel=$2 program=$3 data=$4 launcher=$5 desktop=$6 metainfo=$7
+[ $# = 8 ] || { echo "usage: install_test.sh DEB_DIR OMBREL PROGRAM DATA LAUNCHER DESKTOP METAINFO TOOL" >&2; exit 2; }
+deb_dir=$1 ombrel=$2 program=$3 data=$4 launcher=$5 desktop=$6 metainfo=$7 tool=$8
 PATH=$PATH:/usr/sbin:/sbin
 if [ "$(id -u)" != 0 ]; then
   echo "package test: skipped, it needs root for debootstrap, chroot and its mounts"
@@ -26,9 +30,13 @@ if [ -z "${OMBREL_PACKAGE_TEST_UNSHARED:-}" ] && unshare --mount --propagation p
   OMBREL_PACKAGE_TEST_UNSHARED=1 exec unshare --mount --propagation private "$0" "$@"
 fi
 
-debs=("$deb_dir"/wellnote_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "package test: no single wellnote_*.deb in $deb_dir" >&2; exit 1; }
-deb=${debs[0]}
+single_deb() {
+  local debs=("$deb_dir/$1"_*.deb)
+  [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "package test: no single $1_*.deb in $deb_dir" >&2; exit 1; }
+  echo "${debs[0]}"
+}
+deb=$(single_deb wellnote)
+tools_deb=$(single_deb ombrel)
 work=$(mktemp -d /var/tmp/ombrel-package-test.XXXXXX)
 root=$work/root
 xvfb_pid=""
@@ -192,12 +200,41 @@ line=$(cat "$work/version.out")
 [[ $line == "$prefix"* && ${line#"$prefix"} =~ ^[A-Z][a-z]{2}\ [\ 1-3][0-9]\ [0-9]{4}\)$ ]] ||
   fail "wellnote --version said '$line', not one line '${prefix}MMM DD YYYY)'"
 
-# Removed, the package leaves none of its files and no folder of its name under /usr.
-in_root dpkg-query -L wellnote >"$work/files.txt"
-in_root dpkg --purge wellnote >>"$work/apt.log" 2>&1 || fail "dpkg could not remove the package; see $work/apt.log"
+echo "package test: installing $(basename "$tools_deb") and its dependencies with apt"
+cp "$tools_deb" "$root/tmp/"
+in_root apt-get install -y --no-install-recommends "/tmp/$(basename "$tools_deb")" >>"$work/apt.log" 2>&1 ||
+  { tail -n 20 "$work/apt.log" >&2; fail "apt could not install the author tools; see $work/apt.log"; }
+[ -x "$root$tool" ] || fail "$tool is not installed"
+as_user player /home/player bash -c 'cd && ombrel new starter && ombrel build starter data && ombrel publish starter out' \
+  >"$work/ombrel.out" 2>&1 || { cat "$work/ombrel.out" >&2; fail "ombrel new, build or publish failed"; }
+site=$root/home/player/out/site
+for file in index.html page.js wellnote.js wellnote.wasm wellnote.worker.js data.js data.data README.txt \
+            _headers .htaccess vercel.json firebase.json; do
+  [ -s "$site/$file" ] || fail "the published site has no $file"
+done
+for file in _headers .htaccess vercel.json firebase.json; do
+  for header in "Cross-Origin-Opener-Policy.*same-origin" "Cross-Origin-Embedder-Policy.*require-corp"; do
+    grep -q "$header" "$site/$file" || fail "the site's $file does not ask for $header"
+  done
+done
+grep -qF "<title>$(sed -n 's/^title "\(.*\)"$/\1/p' "$root/home/player/starter/issue.txt")</title>" "$site/index.html" ||
+  fail "the published page does not carry the issue's title: $(grep '<title>' "$site/index.html")"
+archives=("$root"/home/player/out/*-linux.tar.gz)
+[ ${#archives[@]} = 1 ] && [ -f "${archives[0]}" ] || fail "the publish made no single NAME-linux.tar.gz"
+name=$(basename "${archives[0]}" -linux.tar.gz)
+status=0
+as_user player /home/player bash -c "cd && mkdir -p reader && tar -xzf out/$name-linux.tar.gz -C reader &&
+  exec reader/$name/$name --version" >"$work/reader.out" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the Linux folder's launcher ended with status $status: $(cat "$work/reader.out")"
+[[ $(cat "$work/reader.out") == "wellnote $version (Ombrel Engine $version, built "* ]] ||
+  fail "the Linux folder's launcher said '$(cat "$work/reader.out")'"
+
+# Removed, the packages leave none of their files and no folder of their names under /usr.
+in_root dpkg-query -L wellnote ombrel >"$work/files.txt"
+in_root dpkg --purge wellnote ombrel >>"$work/apt.log" 2>&1 || fail "dpkg could not remove the packages; see $work/apt.log"
 while read -r file; do
   if [ -e "$root$file" ] && [ ! -d "$root$file" ]; then fail "$file is left after removal"; fi
 done < <(grep '^/usr/' "$work/files.txt")
-left=$(find "$root/usr" -name '*wellnote*')
+left=$(find "$root/usr" -name '*wellnote*' -o -name '*ombrel*')
 [ -z "$left" ] || fail "left after removal: $left"
-echo "package test: installed, shown, quit, refused and removed as expected"
+echo "package test: installed, shown, quit, refused, published and removed as expected"

@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/start" "$work/abs"
 printf '#!/bin/sh\npwd\nfor a in "$@"; do echo "$a"; done\n' >"$work/program"
 chmod +x "$work/program"
-sed -e "s|@WELLNOTE_PROGRAM@|$work/program|" -e "s|@WELLNOTE_DATA@|$work/data|" "$template" >"$work/launcher"
+sed -e "s|@WELLNOTE_PROGRAM@|$work/program|" -e "s|@WELLNOTE_DATA@|$work/data|" -e "s|@WELLNOTE_LAUNCHER_NAME@|wellnote|" \
+  -e "s|@WELLNOTE_LIBRARIES@||" "$template" >"$work/launcher"
 chmod +x "$work/launcher"
 
 failures=0
