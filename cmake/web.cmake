@@ -20,10 +20,11 @@ if(NOT EXISTS ${OMBREL_NATIVE_TOOL})
   message(FATAL_ERROR "No ${OMBREL_NATIVE_TOOL}: the web build packs its data with the native release build's tool")
 endif()
 
-# The program: the page script reads the pages' text from its file system (FS); threads from a pool of one worker made before main, which the feeder
-# takes at once; memory of a fixed size, so that the page's audio thread keeps its view
-# of it, where an allocation that does not fit fails as the engine expects instead of
-# ending the run; a file system for the data package, which the page loads separately.
+# The program: threads from a pool of one worker made before main, which the feeder takes
+# at once; memory of a fixed size, so that the page's audio thread keeps its view of it,
+# where an allocation that does not fit fails as the engine expects instead of ending the
+# run; a file system for the data package, which the page loads separately, and from
+# which the page script reads the pages' text (FS).
 set_target_properties(wellnote PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMBREL_WEB_SITE})
 target_link_options(wellnote PRIVATE
   -sENVIRONMENT=web,worker
