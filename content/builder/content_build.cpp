@@ -8,6 +8,7 @@
 #include "recording.h"
 #include "score.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iconv.h>
@@ -170,7 +171,9 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
         content_fail("cannot make " + out_dir);
     std::vector<std::thread> players = music_start(scores, recordings, out_dir);
     const std::vector<std::string> pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir);
-    build.inputs.insert(build.inputs.end(), pictures.begin(), pictures.end());
+    for (const std::string& picture : pictures)
+        if (std::find(build.inputs.begin(), build.inputs.end(), picture) == build.inputs.end())
+            build.inputs.push_back(picture);
     for (std::thread& player : players)
         player.join();
     return build;
