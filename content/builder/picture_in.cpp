@@ -28,6 +28,13 @@ void picture_in_png_error(png_structp png, png_const_charp message)
     std::longjmp(fault->jump, 1);
 }
 
+// libpng's own reader says only "Read Error" where a file is cut short.
+void picture_in_png_read(png_structp png, png_bytep data, size_t length)
+{
+    if (std::fread(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, "the file ends before its picture does");
+}
+
 // libpng's warnings are about chunks it skips (a colour profile it questions, a text it
 // cannot read); the pixels are whole.
 void picture_in_png_warning(png_structp, png_const_charp) {}
@@ -60,7 +67,7 @@ std::string picture_in_png(FILE* file, PictureIn& picture, PictureInPngRows& rea
         png_destroy_read_struct(&png, &info, nullptr);
         return fault.reason;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, file, picture_in_png_read);
     png_read_info(png, info);
     std::string size = picture_in_size_fault(png_get_image_width(png, info), png_get_image_height(png, info));
     if (!size.empty()) {

@@ -25,8 +25,8 @@ std::vector<ScaleTap> picture_scale_taps(int length, int new_length)
             for (int j = tap.first; j < length && j < end; j++)
                 tap.weights.push_back((std::min<double>(end, j + 1) - std::max<double>(start, j)) / step);
         } else {
-            const double centre = std::max(0.0, (i + 0.5) * step - 0.5);
-            tap.first = std::min(static_cast<int>(std::floor(centre)), length - 1);
+            const double centre = std::clamp((i + 0.5) * step - 0.5, 0.0, length - 1.0);
+            tap.first = static_cast<int>(std::floor(centre));
             const double right = centre - tap.first;
             tap.weights.push_back(1 - right);
             if (tap.first + 1 < length)
