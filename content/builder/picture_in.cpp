@@ -3,6 +3,8 @@
 // caller's frame and lets only the library's own state live between setjmp and the jump.
 #include "picture_in.h"
 
+#include "png_fault.h"
+
 #include "image/jpeg.h"
 
 #include <algorithm>
@@ -12,21 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
-#include <png.h>
 
 namespace {
-
-struct PictureInPngFault {
-    jmp_buf jump;
-    std::string reason;
-};
-
-void picture_in_png_error(png_structp png, png_const_charp message)
-{
-    auto* fault = static_cast<PictureInPngFault*>(png_get_error_ptr(png));
-    fault->reason = message;
-    std::longjmp(fault->jump, 1);
-}
 
 // libpng's own reader says only "Read Error" where a file is cut short.
 void picture_in_png_read(png_structp png, png_bytep data, size_t length)
@@ -56,8 +45,8 @@ struct PictureInPngRows {
 
 std::string picture_in_png(FILE* file, PictureIn& picture, PictureInPngRows& read)
 {
-    PictureInPngFault fault;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault, picture_in_png_error, picture_in_png_warning);
+    PngFault fault;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault, png_fault_error, picture_in_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);

@@ -2,29 +2,12 @@
 // this frame that owns memory is made after the jump's point.
 #include "png_out.h"
 
-#include <csetjmp>
-#include <png.h>
-
-namespace {
-
-struct PngOutFault {
-    jmp_buf jump;
-    std::string reason;
-};
-
-void png_out_error(png_structp png, png_const_charp message)
-{
-    auto* fault = static_cast<PngOutFault*>(png_get_error_ptr(png));
-    fault->reason = message;
-    std::longjmp(fault->jump, 1);
-}
-
-}  // namespace
+#include "png_fault.h"
 
 std::string png_out_rgb(FILE* file, int width, int height, const std::vector<uint8_t>& rgb)
 {
-    PngOutFault fault;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_out_error, nullptr);
+    PngFault fault;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_fault_error, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
