@@ -1,6 +1,7 @@
 // `ombrel new DIR`: a starter issue in the new folder DIR that `ombrel build DIR OUT` builds
-// as it is: a cover over the water with its menu, a first page over a wrapping background,
-// a second over the water, and one track, each source commented for its author. DIR must
+// as it is: a cover over the water with its menu, a first page over a wrapping background
+// with a picture set into it, a second over the water and a background of that picture, a
+// score and a recording played in turn, each source commented for its author. DIR must
 // not exist yet or be empty, so that no file of an author is overwritten. Exit 1 with a
 // line naming the file that cannot be made, 2 with a line naming the argument for bad
 // arguments.
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/commands.h"
+#include "tools/new_media.h"
 #include "tools/output.h"
 #include "tools/starter.h"
 
@@ -42,6 +44,8 @@ int tool_new(int argc, char** argv)
         if (!tool_output_close(out, "new", std::fwrite(starter.bytes, 1, starter.size, out.file) == starter.size))
             return 1;
     }
+    if (!new_media_write(folder))
+        return 1;
     std::printf("%s: a new issue; build it with: ombrel build %s OUT\n", argv[0], argv[0]);
     return 0;
 }

@@ -5,8 +5,10 @@
 #include "manifest.h"
 #include "music_out.h"
 #include "pictures.h"
+#include "recording.h"
 #include "score.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iconv.h>
@@ -148,7 +150,15 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
         issue.menu_pages[row] = manifest.menu[row];
 
     std::vector<Score> scores;
+    std::vector<Recording> recordings;
     for (const ConfigLine& track : manifest.tracks) {
+        if (recording_named(track.words[1])) {
+            build.inputs.push_back(content_source(track, source_dir, track.words[1]));
+            recordings.push_back(recording_open(track, source_dir));
+            content_output(outputs, recordings.back().file, track.file, track.number);
+            content_name(issue.tracks[issue.track_count++], recordings.back().file);
+            continue;
+        }
         build.inputs.push_back(content_source(track, source_dir + "/scores", track.words[1]));
         scores.push_back(score_read(build.inputs.back()));
         content_output(outputs, scores.back().file, build.inputs.back(), scores.back().file_line);
@@ -159,8 +169,11 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     std::filesystem::create_directories(out_dir, error);
     if (error)
         content_fail("cannot make " + out_dir);
-    std::vector<std::thread> players = music_start(scores, out_dir);
-    pictures_build(source_dir, manifest, layout, scenery, out_dir);
+    std::vector<std::thread> players = music_start(scores, recordings, out_dir);
+    const std::vector<std::string> pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir);
+    for (const std::string& picture : pictures)
+        if (std::find(build.inputs.begin(), build.inputs.end(), picture) == build.inputs.end())
+            build.inputs.push_back(picture);
     for (std::thread& player : players)
         player.join();
     return build;

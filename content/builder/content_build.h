@@ -1,6 +1,6 @@
 // An issue's data folder from its sources (issue.txt, layout.txt, backgrounds.txt, pages/,
-// scores/): every source read and checked first, then the tracks played while the pictures
-// are drawn. Called by `ombrel build`, which writes the compiled manifest and the list of
+// scores/, and the author's pictures and recordings they name): every source read and
+// checked first, then the tracks played while the pictures are drawn. Called by `ombrel build`, which writes the compiled manifest and the list of
 // the sources read; a fault in a source stops the build with its file, line and reason.
 #pragma once
 #include <string>

@@ -2,7 +2,7 @@
 //   title "TEXT"                                  the window's title, once
 //   cover SOURCE PICTURE BACKGROUND on|off        the cover, once: the menu is drawn on it
 //   page SOURCE PICTURE BACKGROUND on|off "LABEL" 1 to 9, from the menu's top row down
-//   track SCORE                                   1 to 8, played in turn from the first
+//   track SCORE.txt | track RECORDING              1 to 8, played in turn from the first
 //   order SOURCE ...                              the pages' numbers from 0, each page once;
 //                                                 without it the menu's order, the cover last
 #include "manifest.h"
@@ -99,7 +99,8 @@ Manifest manifest_read(const std::string& path)
             if (static_cast<int>(tracks.size()) == ISSUE_MAX_TRACKS)
                 manifest_fail(line, "a track more than an issue plays: " + std::to_string(ISSUE_MAX_TRACKS));
             if (line.words.size() != 2)
-                manifest_fail(line, "a track line is: track SCORE");
+                manifest_fail(line, "a track line is: track SCORE.txt (a score of scores/) or track FILE (a "
+                                    "recording of the issue's folder)");
             tracks.push_back(line);
         } else if (key == "order") {
             once(order, line);

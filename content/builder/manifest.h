@@ -21,7 +21,7 @@ struct Manifest {
     std::vector<ManifestPage> pages;  // in the order of their numbers, the cover among them
     int cover = 0;
     std::vector<int> menu;            // the page each menu row opens, from the top
-    std::vector<ConfigLine> tracks;   // word 1: a score of scores/
+    std::vector<ConfigLine> tracks;   // word 1: a score of scores/ (".txt") or a recording's path
 };
 
 Manifest manifest_read(const std::string& path);

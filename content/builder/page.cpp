@@ -4,11 +4,14 @@
 //   text                    paragraph (ends at a blank line or any marked line)
 //   ; text                  comment
 //   @gap N, @at ROW, @height ROWS, @nopanel, @center STYLE "text", @caption text,
-//   @code ... @end, @figure W H ... @end (drawing commands), @menu (the cover alone: the
-//   manifest's labels, one a row of the presentation's menu).
+//   @code ... @end, @figure W H ... @end (drawing commands), @picture FILE W H (an author's
+//   picture as light and shadow), @menu (the cover alone: the manifest's labels, one a row
+//   of the presentation's menu).
 #include "page.h"
 
 #include "canvas.h"
+#include "picture_in.h"
+#include "picture_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,8 @@ struct PageWriter {
     int cursor = 0;   // top of the next block, picture rows
     int fixed_height = 0;
     bool panel = true;
+    std::string picture_dir = {};            // the folder @picture names its files in
+    std::vector<std::string> pictures = {};  // the files @picture read
 };
 
 const PageStyle& page_style(PageWriter& writer, const std::string& name)
@@ -200,6 +205,39 @@ void page_figure_command(PageWriter& writer, const std::vector<std::string>& w, 
     }
 }
 
+// An author's picture set into the page as light and shadow, centred like a figure: its
+// luminance (as a JPEG's Y) runs from the figures' box tone for black to their line tone
+// for white, full ink over the panel with the dark rim of every ink shape around it.
+void page_picture(PageWriter& writer, const std::vector<std::string>& w)
+{
+    const PageLayout& layout = writer.layout;
+    const ConfigLine line{writer.file, writer.number, "", w};
+    if (w.size() != 4)
+        config_fail(writer.file, writer.number, "a page picture is: @picture FILE WIDTH HEIGHT (0 keeps the proportions)");
+    const PictureIn picture = picture_in_read(line, writer.picture_dir, w[1]);
+    writer.pictures.push_back(writer.picture_dir + "/" + w[1]);
+    int width = config_int(line, 2);
+    int height = config_int(line, 3);
+    picture_in_size(line, picture, width, height);
+    if (width > layout.width)
+        config_fail(writer.file, writer.number, w[1] + " would be " + std::to_string(width) +
+                                                    " pixels wide; the page is " + std::to_string(layout.width));
+    std::vector<uint8_t> luma(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < luma.size(); i++) {
+        const uint8_t* rgb = &picture.rgb[i * 3];
+        luma[i] = static_cast<uint8_t>((299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2] + 500) / 1000);
+    }
+    const std::vector<uint8_t> grey = picture_scale(luma, picture.width, picture.height, 1, width, height);
+    const int left = (layout.width - width) / 2;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const float value = grey[static_cast<size_t>(y) * width + x] / 255.0f;
+            canvas_plot(writer.canvas, left + x, writer.cursor + y,
+                        layout.box_tone + (layout.line_tone - layout.box_tone) * value, 1.0f);
+        }
+    writer.cursor += height;
+}
+
 // A menu label centred in its row; the build stops at the label's manifest line when its ink
 // and halo would leave the row or the page.
 void page_menu_item(PageWriter& writer, int row_top, int row_height, const PageLabel& label)
@@ -253,7 +291,8 @@ std::string page_trim(const std::string& text)
 
 }  // namespace
 
-PagePicture page_build(const PageLayout& layout, const std::string& source_path, const std::vector<PageLabel>* menu)
+PagePicture page_build(const PageLayout& layout, const std::string& source_path, const std::string& picture_dir,
+                       const std::vector<PageLabel>* menu)
 {
     std::ifstream in(source_path);
     if (!in)
@@ -263,6 +302,7 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
         lines.push_back(line);
 
     PageWriter writer{layout, {}, source_path};
+    writer.picture_dir = picture_dir;
     canvas_init(writer.canvas, layout.width, PAGE_MAX_ROWS, 128.0f);
     writer.cursor = layout.top;
 
@@ -320,6 +360,9 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
             } else if (directive == "@caption") {
                 page_text_block(writer, "caption", page_trim(text.substr(8)), 0, true);
                 page_gap(writer);
+            } else if (directive == "@picture") {
+                page_picture(writer, w);
+                page_gap(writer);
             } else if (directive == "@menu") {
                 page_menu(writer, menu, w.size());
                 menu = nullptr;
@@ -375,6 +418,7 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
     picture.width = layout.width;
     picture.height = height;
     picture.grey = canvas_finish(writer.canvas, height, layout.halo_tone, layout.halo_radius);
+    picture.pictures = writer.pictures;
     return picture;
 }
 

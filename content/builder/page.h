@@ -1,5 +1,6 @@
 // Page pictures from their text sources: headings, wrapped paragraphs, bullets, code lines,
-// drawn figures, centred lines at fixed rows and the cover's menu, set on a grey canvas.
+// drawn figures, an author's pictures, centred lines at fixed rows and the cover's menu, set
+// on a grey canvas.
 #pragma once
 #include "config.h"
 #include "text.h"
@@ -39,6 +40,7 @@ struct PagePicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> grey;
+    std::vector<std::string> pictures;  // the author's picture files its @picture lines read
 };
 
 // A label of the cover's menu and the manifest line it is written on.
@@ -48,7 +50,8 @@ struct PageLabel {
     int number = 0;
 };
 
-// The page picture of the source at source_path; `menu` holds the cover's labels, from the
-// top row, which its @menu line draws, and is null for every other page.
-PagePicture page_build(const PageLayout& layout, const std::string& source_path,
+// The page picture of the source at source_path, whose @picture lines name files of
+// picture_dir (the folder); `menu` holds the cover's labels, from the top row, which
+// its @menu line draws, and is null for every other page.
+PagePicture page_build(const PageLayout& layout, const std::string& source_path, const std::string& picture_dir,
                        const std::vector<PageLabel>* menu = nullptr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 // layout_lines and scenery_lines: the lines of layout.txt and backgrounds.txt; the pages' sources are
-// read from source_dir/pages.
-void pictures_build(const std::string& source_dir, const Manifest& manifest,
-                    const std::vector<ConfigLine>& layout_lines, const std::vector<ConfigLine>& scenery_lines,
-                    const std::string& out_dir);
+// read from source_dir/pages. Gives the author's pictures it read, files of source_dir.
+std::vector<std::string> pictures_build(const std::string& source_dir, const Manifest& manifest,
+                                        const std::vector<ConfigLine>& layout_lines,
+                                        const std::vector<ConfigLine>& scenery_lines, const std::string& out_dir);

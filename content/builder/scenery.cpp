@@ -4,6 +4,10 @@
 
 #include "jpeg_out.h"
 #include "noise.h"
+#include "picture_in.h"
+#include "picture_scale.h"
+
+#include "image/jpeg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +155,34 @@ std::vector<uint8_t> scenery_render(const Recipe& recipe)
     return rgb;
 }
 
+// A background of the author's own picture: the file its `picture` line names, at the size
+// of its `size` line (0 on one side keeps the proportions) or at its own without one.
+void scenery_picture(const std::vector<ConfigLine>& lines, const std::string& section, const std::string& source_dir,
+                     const std::string& out_dir)
+{
+    for (const ConfigLine& line : lines)
+        if (line.section == section && line.words[0] != "file" && line.words[0] != "picture" &&
+            line.words[0] != "size" && line.words[0] != "quality")
+            config_fail(line.file, line.number, "a picture background takes file, picture, size and quality lines, not '" +
+                                                    line.words[0] + "'");
+    const ConfigLine& line = config_one(lines, section, "picture");
+    const PictureIn picture = picture_in_read(line, source_dir, config_word(line, 1));
+    const std::vector<const ConfigLine*> sizes = config_find(lines, section, "size");
+    const ConfigLine& size_line = sizes.empty() ? line : *sizes.front();
+    int width = sizes.empty() ? 0 : config_int(size_line, 1);
+    int height = sizes.empty() ? 0 : config_int(size_line, 2);
+    picture_in_size(size_line, picture, width, height);
+    if (width > JPEG_DIMENSION_LIMIT || height > JPEG_DIMENSION_LIMIT)
+        config_fail(size_line.file, size_line.number,
+                    config_word(line, 1) + " would be " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels; the engine shows backgrounds of at most " + std::to_string(JPEG_DIMENSION_LIMIT) +
+                        " a side");
+    std::vector<uint8_t> rgb = width == picture.width && height == picture.height
+                                   ? picture.rgb
+                                   : picture_scale(picture.rgb, picture.width, picture.height, 3, width, height);
+    jpeg_out_rgb(out_dir + "/" + scenery_file(lines, section), width, height, rgb, scenery_quality(lines, section));
+}
+
 }  // namespace
 
 void scenery_water(const std::vector<ConfigLine>& lines, const std::string& section, const std::string& out_dir)
@@ -168,11 +200,17 @@ void scenery_water(const std::vector<ConfigLine>& lines, const std::string& sect
                   scenery_quality(lines, section));
 }
 
-void scenery_background(const std::vector<ConfigLine>& lines, const std::string& section, const std::string& out_dir)
+std::vector<std::string> scenery_background(const std::vector<ConfigLine>& lines, const std::string& section,
+                                            const std::string& source_dir, const std::string& out_dir)
 {
+    if (!config_find(lines, section, "picture").empty()) {
+        scenery_picture(lines, section, source_dir, out_dir);
+        return {source_dir + "/" + config_word(config_one(lines, section, "picture"), 1)};
+    }
     Recipe recipe = scenery_recipe(lines, section);
     jpeg_out_rgb(out_dir + "/" + scenery_file(lines, section), recipe.size.width, recipe.size.height,
                  scenery_render(recipe), scenery_quality(lines, section));
+    return {};
 }
 
 void scenery_loading(const std::vector<ConfigLine>& lines, const PageLayout& layout, const std::string& out_dir)

@@ -17,12 +17,17 @@ std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(options.width);
     cinfo.image_height = static_cast<JDIMENSION>(options.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    const int components = options.cmyk ? 4 : 3;
+    cinfo.input_components = components;
+    cinfo.in_color_space = options.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.grey)
         jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (options.cmyk)
+        cinfo.write_Adobe_marker = options.adobe_marker ? TRUE : FALSE;
+    if (options.progressive)
+        jpeg_simple_progression(&cinfo);
     cinfo.comp_info[0].h_samp_factor = options.sampling_h;
     cinfo.comp_info[0].v_samp_factor = options.sampling_v;
     if (!options.grey) {
@@ -34,7 +39,8 @@ std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions
     cinfo.restart_in_rows = options.restart_rows;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * options.width * 3;
+        JSAMPROW row =
+            const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(cinfo.next_scanline) * options.width * components;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -1,5 +1,5 @@
 // Test pictures written with libjpeg-turbo's encoder: the one place tests, benchmarks and
-// the fuzz seed generator turn pixels into baseline JPEG files.
+// the fuzz seed generator turn pixels into JPEG files (baseline unless asked otherwise).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,9 +18,12 @@ struct JpegEncodeOptions {
     bool optimize = false;   // optimised Huffman tables
     int restart_mcus = 0;    // restart interval in MCUs (0: none)
     int restart_rows = 0;    // restart interval in MCU rows (0: none)
+    bool progressive = false;   // libjpeg's progressive scans instead of one baseline scan
+    bool cmyk = false;          // the input is C, M, Y, K (4 bytes a pixel), stored as they are
+    bool adobe_marker = true;   // with cmyk: the Adobe marker that says the samples are inverted
 };
 
-// The file's bytes for `rgb` (width * height * 3 bytes, rows from the top).
+// The file's bytes for `rgb` (width * height * 3 bytes, or 4 with cmyk, rows from the top).
 std::string jpeg_encode(const std::vector<uint8_t>& rgb, const JpegEncodeOptions& options);
 
 // fill(x, y) gives 0xRRGGBB; the file is written at quality 95 with 4:2:0 chroma.

@@ -1,5 +1,5 @@
 // `ombrel new`, `ombrel build` and `ombrel menu --data`: the starter issue builds as it is
-// into a data folder that holds the pictures and the track its compiled manifest names,
+// into a data folder that holds the pictures and the tracks its compiled manifest names,
 // which the engine reads back and the menu command lists; the depfile names every source;
 // a new issue never overwrites an author's files, and a faulty manifest stops the build at
 // its line.
@@ -55,10 +55,13 @@ TEST_F(ToolNewIssue, BuildsIntoTheDataItsManifestNames)
     EXPECT_EQ(second.water_mode, 1);
     EXPECT_EQ(first.menu_active + second.menu_active, 0);
     EXPECT_STREQ(issue.title, "My issue #1");
-    ASSERT_EQ(issue.track_count, 1);
+    // A score and the starter's recording, played in turn.
+    ASSERT_EQ(issue.track_count, 2);
+    EXPECT_STREQ(issue.tracks[1], "harbour.ogg");
+    EXPECT_STREQ(second.background, "harbour.jpg");
 
     std::set<std::string> named{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE, ISSUE_WATER_PICTURES[0],
-                                ISSUE_WATER_PICTURES[1], issue.tracks[0]};
+                                ISSUE_WATER_PICTURES[1], issue.tracks[0], issue.tracks[1]};
     for (int32_t i = 0; i < issue.page_count; ++i) {
         for (const char* picture : {issue.pages[i].background, issue.pages[i].page}) {
             named.insert(picture);
@@ -71,9 +74,11 @@ TEST_F(ToolNewIssue, BuildsIntoTheDataItsManifestNames)
     for (const auto& entry : fs::directory_iterator("data"))
         held.insert(entry.path().filename().string());
     EXPECT_EQ(held, named);
-    const ReferenceTrack track = tremor_decode("data/" + std::string(issue.tracks[0]));
-    EXPECT_EQ(track.channels, 2);
-    EXPECT_GT(track.samples.size(), size_t(track.rate) * 2 * 10) << "ten seconds of music at least";
+    for (int32_t i = 0; i < issue.track_count; ++i) {
+        const ReferenceTrack track = tremor_decode("data/" + std::string(issue.tracks[i]));
+        EXPECT_EQ(track.channels, 2) << issue.tracks[i];
+        EXPECT_GT(track.samples.size(), size_t(track.rate) * 2 * 10) << issue.tracks[i] << ": ten seconds at least";
+    }
 
     // The menu command lists the rows the engine opens, from the top.
     ASSERT_EQ(run("menu --data data"), 0) << read_file("err.txt");
@@ -93,7 +98,8 @@ TEST_F(ToolNewIssue, BuildsIntoTheDataItsManifestNames)
     const std::string depfile = read_file("data.d");
     EXPECT_EQ(depfile.rfind("data/issue.dat:", 0), 0u) << depfile;
     for (const char* source : {"issue.txt", "layout.txt", "backgrounds.txt", "pages/cover.txt", "pages/first.txt",
-                               "pages/second.txt", "scores/theme.txt"})
+                               "pages/second.txt", "scores/theme.txt", "pictures/harbour.png",
+                               "recordings/harbour.wav"})
         EXPECT_NE(depfile.find(std::string("my\\ issue/") + source), std::string::npos) << source << "\n" << depfile;
 }
 
@@ -119,7 +125,7 @@ TEST_F(ToolNewIssue, AFaultyManifestStopsTheBuildAtItsLine)
         const char* message;
     } cases[] = {
         {"page  first.txt   first.jpg   back4  off  \"THE FIRST PAGE\"\n"
-         "page  second.txt  second.jpg  back2  on   \"THE SECOND PAGE\"",
+         "page  second.txt  second.jpg  harbour  on  \"THE SECOND PAGE\"",
          "", "issue.txt: the manifest has no page line"},
         {"cover cover.txt   cover.jpg   back1  on", "cover cover.txt cover.jpg back1",
          "issue.txt:11: a cover line is: cover SOURCE PICTURE BACKGROUND on|off"},
