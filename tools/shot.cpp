@@ -3,9 +3,9 @@
 // as binary PPM. The screen is made the way the program makes it: cleared, the loading
 // band drawn, the water pictures loaded, switch_page(N) with the pictures read from DIR,
 // then the scroll (clamped), the phases, the reader's switches and one frame composed
-// with a frame time of 0. Exit 1 with one
-// line naming the picture and the decoder's reason when one is missing or refused, 2 with
-// a line naming the argument for bad arguments.
+// with a frame time of 0. Exit 1 with one line naming the picture and the decoder's
+// reason when one is missing or refused, 2 with a line naming the argument for bad
+// arguments.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>

@@ -52,6 +52,17 @@ protected:
         }
     }
 
+    // The scene of `c` at rest, and in `before` a screen of random words to draw over.
+    ShowState resting_scene(const SceneCase& c, std::mt19937& random, std::vector<uint32_t>& before)
+    {
+        ShowState start = scene(c.screen, c.water_mode, c.water, BACK_SCREEN, random);
+        start.velocity = 0;
+        before.resize(screen_.size());
+        for (uint32_t& word : before)
+            word = random();
+        return start;
+    }
+
     // The page rows from `first` on, as a page of its own; released by the test.
     static Image* page_from_row(const Image* page, int32_t first)
     {
@@ -69,15 +80,12 @@ TEST_F(ReadingFrameTest, MotionOffStillsTheBackgroundWhileThePageScrolls)
     std::mt19937 random(41);
     for (const SceneCase& c : SCENES) {
         SCOPED_TRACE(scene_name(c));
-        ShowState start = scene(c.screen, c.water_mode, c.water, BACK_SCREEN, random);
-        start.velocity = 0;
+        std::vector<uint32_t> before;
+        ShowState start = resting_scene(c, random, before);
         start.frame_number = 1;
         start.frame_time = 0.1f;
         // Two rows at least, so that the moving background's half of it is a row.
         start.scroll = -float(2 + random() % uint32_t(c.screen.height + 3));
-        std::vector<uint32_t> before(screen_.size());
-        for (uint32_t& word : before)
-            word = random();
         const uint32_t first_tick = TestClock::ticks;
         ShowState still = start;
         still.motion = 0;
@@ -144,12 +152,9 @@ TEST_F(ReadingFrameTest, ContrastLaysThePageOverThePlainGround)
     std::mt19937 random(43);
     for (const SceneCase& c : SCENES) {
         SCOPED_TRACE(scene_name(c));
-        ShowState start = scene(c.screen, c.water_mode, c.water, BACK_SCREEN, random);
-        start.velocity = 0;
+        std::vector<uint32_t> before;
+        ShowState start = resting_scene(c, random, before);
         start.contrast = 1;
-        std::vector<uint32_t> before(screen_.size());
-        for (uint32_t& word : before)
-            word = random();
         const int32_t width = c.screen.width;
         const int32_t height = c.screen.height;
         const Image* page = start.page;
