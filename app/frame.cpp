@@ -1,5 +1,7 @@
 #include "app/frame.h"
 
+#include <algorithm>
+
 #include "app/frame_internal.h"
 #include "app/show.h"
 #include "device/clock.h"
@@ -70,11 +72,35 @@ bool frame_view(FrameView& view)
     return true;
 }
 
+// The scroll the background layer follows: the page's, or with motion off the page's top,
+// so that the water and the background stand still however the page scrolls.
+static double frame_background_scroll() { return g_show.motion ? double(g_show.scroll) : 0.0; }
+
+// One row of the plain ground, as wide as the widest screen drawn.
+static const uint32_t* frame_ground_row()
+{
+    static uint32_t row[FRAME_MAX_WIDTH];
+    static const uint32_t* const filled = [] {
+        std::fill_n(row, FRAME_MAX_WIDTH, FRAME_GROUND);
+        return row;
+    }();
+    return filled;
+}
+
+// With the contrast switch the background is the plain ground, a wrapping background of
+// one row, which every path draws with its own wrapping kernel.
+static void frame_view_ground(FrameView& view)
+{
+    view.background = frame_ground_row();
+    view.background_width = view.width;
+    view.background_height = 1;
+}
+
 WaterPhases frame_water_phases()
 {
     const double phase_a = g_show.phase_a;
     const double phase_b = g_show.phase_b;
-    const double scroll = g_show.scroll;
+    const double scroll = frame_background_scroll();
     WaterPhases phases;
     phases.ca = frame_trunc(phase_a * double(ONE_THIRD));
     phases.ra = frame_trunc(phase_b * 0.25 - scroll * 0.5);
@@ -94,7 +120,7 @@ int32_t frame_page_first_row() { return frame_trunc(-double(g_show.scroll)); }
 
 int32_t frame_wrap_first_row(const FrameView& view)
 {
-    const int32_t k = frame_trunc(g_show.scroll);
+    const int32_t k = frame_trunc(frame_background_scroll());
     const int32_t r = int32_t(-int64_t(k) >> 1);
     const int32_t rows = view.background_height;
     return rows > 0 ? (r % rows + rows) % rows : 0;
@@ -153,15 +179,20 @@ void motion_step()
 // the motion, the water advanced by the previous frame time, the page row at the scroll
 // after it. So all are taken first, in that order, and the kernels then draw the
 // background layer and the page: the reference one loop per step, the other paths each
-// screen pixel once, in bands of rows side by side.
+// screen pixel once, in bands of rows side by side. The reader's switches choose what the
+// layer shows: with contrast the plain ground in the wrapping mode; with motion off water
+// that does not advance and a background at the page's top.
 void compose_frame()
 {
     const bool water = g_show.water_mode == 1;
-    FrameJob job = {.kernels = &frame_kernels(), .layer = water ? FRAME_WATER : FRAME_WRAP};
+    const bool plain = g_show.contrast == 1;
+    FrameJob job = {.kernels = &frame_kernels(), .layer = water && !plain ? FRAME_WATER : FRAME_WRAP};
     const bool drawn = frame_view(job.view);
+    if (drawn && plain)
+        frame_view_ground(job.view);
     job.phases = frame_water_phases();
     job.first_row = drawn ? frame_wrap_first_row(job.view) : 0;
-    if (water)
+    if (water && g_show.motion)
         frame_advance_water();
     const uint32_t now = frame_motion_advance();
     if (drawn) {

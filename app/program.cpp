@@ -100,6 +100,7 @@ static void program_settings()
     for (int index = 0; index < PROP_COUNT; ++index)
         if (g_flags.settings[index] >= 0)
             prop_set(index, g_flags.settings[index]);
+    show_set_reading(prop_get(PROP_MOTION), prop_get(PROP_CONTRAST));
     if (g_flags.data)
         g_data_folder = g_flags.data;
     sound_set_silent(g_flags.nosound);

@@ -20,3 +20,11 @@ void show_release_all()
     show_release(g_show.water2);
     show_release(g_show.loading);
 }
+
+void show_set_reading(int32_t motion, int32_t contrast)
+{
+    if (motion >= 0)
+        g_show.motion = motion != 0;
+    if (contrast >= 0)
+        g_show.contrast = contrast == 1;
+}

@@ -1,6 +1,6 @@
 // ShowState: the presentation's one state record (pictures, draw-mode and menu flags,
-// scroll and drag state, water phases, frame clock), owned by the main thread for the
-// whole run, and the release of the pictures it owns.
+// scroll and drag state, water phases, frame clock, the reader's motion and contrast),
+// owned by the main thread for the whole run, and the release of the pictures it owns.
 #pragma once
 #include <cstdint>
 
@@ -27,9 +27,12 @@ struct ShowState {
     uint32_t last_tick = 0;
     int32_t frame_number = 0;
     float frame_time = 0;  // seconds
+    int32_t motion = 1;       // 0: the water and the background stand still, the page scrolls
+    int32_t contrast = 0;     // 1: the page over the plain ground instead of the background
+    int32_t held_switch = 0;  // the switch key held down (M, C): its auto-repeats switch nothing
 };
 
-// All fields zero or null but water_mode, which starts at 1.
+// All fields zero or null but water_mode and motion, which start at 1.
 constexpr ShowState SHOW_INITIAL = {};
 
 extern ShowState g_show;
@@ -44,3 +47,9 @@ void show_release(Image*& image);
 
 // Every picture of g_show, in the order shutdown releases them.
 void show_release_all();
+
+// Sets the reading switches, from the settings (PROP_MOTION, PROP_CONTRAST) or the web
+// page's preferences: motion 0 stills the water and the background, any other value lets
+// them move; contrast 1 lays the plain ground, any other value the background. A negative
+// value, a setting left unset, leaves its switch as it is.
+void show_set_reading(int32_t motion, int32_t contrast);

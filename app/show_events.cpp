@@ -5,11 +5,23 @@
 #include "app/pages.h"
 #include "app/show.h"
 
+// A switch key flips its switch on its press; the platforms repeat the last key held
+// down as presses without a release, and those repeats flip nothing.
+static void show_switch_key(int32_t key, int32_t& value)
+{
+    if (g_show.held_switch == key)
+        return;
+    g_show.held_switch = key;
+    value = !value;
+}
+
 // Buttons and keys are compared for equality: a key with Shift or Ctrl carries their
 // flags and matches none of the keys here.
 static ShowEventResult show_key_down(int32_t key)
 {
     switch (key) {
+    case KEY_MOTION: show_switch_key(key, g_show.motion); break;
+    case KEY_CONTRAST: show_switch_key(key, g_show.contrast); break;
     case KEY_ESCAPE:
         if (g_show.menu_active == 1)
             return SHOW_EVENT_QUIT;
@@ -59,7 +71,11 @@ ShowEventResult show_handle_event(const Event& event)
         if (event.buttons == BUTTON_LEFT)
             menu_choice(event.y);
         break;
-    case EVENT_KEY_UP: g_show.key_velocity = 0; break;
+    case EVENT_KEY_UP:
+        g_show.key_velocity = 0;
+        if ((event.key & ~(KEY_SHIFT | KEY_CTRL)) == g_show.held_switch)
+            g_show.held_switch = 0;
+        break;
     case EVENT_KEY_DOWN: return show_key_down(event.key);
     default: break;
     }

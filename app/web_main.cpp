@@ -195,6 +195,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_open(int page, int scroll)
     clamp_scroll();
 }
 
+// The reader's switches from the page script, which follows the browser's
+// prefers-reduced-motion (motion 0) and prefers-contrast: more (contrast 1); callable
+// before the run starts, where settings of the address that name them win.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_reading(int motion, int contrast)
+{
+    show_set_reading(motion, contrast);
+}
+
 // A device that never started has no window to pump, so the run ends at once, as the
 // spine's own loop does.
 int main()

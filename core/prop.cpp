@@ -7,8 +7,8 @@
 
 static int32_t prop_table[PROP_COUNT];
 
-static constexpr const char* prop_keys[PROP_COUNT] = {"width", "height", "flip",       "buffer",
-                                                       "scale", "fps",    "fullscreen", "threads"};
+static constexpr const char* prop_keys[PROP_COUNT] = {"width", "height",     "flip",    "buffer", "scale",
+                                                       "fps",   "fullscreen", "threads", "motion", "contrast"};
 
 // A word is at most this many bytes; only the first WORD_COMPARED of them take part in
 // the comparison with the keys.

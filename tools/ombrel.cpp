@@ -14,7 +14,10 @@ struct ToolCommand {
 
 static constexpr ToolCommand tool_commands[] = {
     {"decode", "decode [--reference] IN.jpg OUT", tool_decode},
-    {"shot", "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] OUT.ppm", tool_shot},
+    {"shot",
+     "shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] [--motion 0|1] "
+     "[--contrast 0|1] OUT.ppm",
+     tool_shot},
     {"menu", "menu [--data DIR]", tool_menu},
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
     {"new", "new DIR", tool_new},

@@ -1,10 +1,11 @@
 // `ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH]
-// OUT.ppm`: the screen the presentation holds for page N, as binary PPM. The screen is
-// made the way the program makes it: cleared, the loading band drawn, the water
-// pictures loaded, switch_page(N) with the pictures read from DIR, then the scroll
-// (clamped), the phases and one frame composed with a frame time of 0. Exit 1 with one
-// line naming the picture and the decoder's reason when one is missing or refused, 2 with
-// a line naming the argument for bad arguments.
+// [--motion 0|1] [--contrast 0|1] OUT.ppm`: the screen the presentation holds for page N,
+// as binary PPM. The screen is made the way the program makes it: cleared, the loading
+// band drawn, the water pictures loaded, switch_page(N) with the pictures read from DIR,
+// then the scroll (clamped), the phases, the reader's switches and one frame composed
+// with a frame time of 0. Exit 1 with one line naming the picture and the decoder's
+// reason when one is missing or refused, 2 with a line naming the argument for bad
+// arguments.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,8 @@ struct ShotOptions {
     float phase_b = 0;
     int32_t width = 640;
     int32_t height = 300;
+    int32_t motion = 1;
+    int32_t contrast = 0;
     const char* out = nullptr;
 };
 
@@ -47,7 +50,7 @@ struct ShotOptions {
     va_end(arguments);
     std::fprintf(stderr,
                  "\nusage: ombrel shot --data DIR --page N [--scroll S] [--phase-a A] [--phase-b B] [--size WxH] "
-                 "OUT.ppm\n");
+                 "[--motion 0|1] [--contrast 0|1] OUT.ppm\n");
     return 2;
 }
 
@@ -100,6 +103,10 @@ int shot_parse(int argc, char** argv, ShotOptions& options)
             good = shot_number(value, &options.phase_a);
         else if (std::strcmp(name, "--phase-b") == 0)
             good = shot_number(value, &options.phase_b);
+        else if (std::strcmp(name, "--motion") == 0)
+            good = shot_integer(value, 0, 1, &options.motion);
+        else if (std::strcmp(name, "--contrast") == 0)
+            good = shot_integer(value, 0, 1, &options.contrast);
         else if (std::strcmp(name, "--size") == 0)
             good = shot_integer(value, 1, SHOT_SIZE_MAX, &options.width, 'x', &rest) &&
                    shot_integer(rest, 1, SHOT_SIZE_MAX, &options.height);
@@ -201,6 +208,7 @@ int shot_run(const ShotOptions& options)
     g_show.phase_a = options.phase_a;
     g_show.phase_b = options.phase_b;
     g_show.velocity = 0;
+    show_set_reading(options.motion, options.contrast);
     compose_frame();
     return shot_write(options.out, options.data, g_device.screen, options.width, options.height) ? 0 : 1;
 }

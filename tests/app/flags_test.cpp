@@ -17,14 +17,15 @@
 namespace {
 
 constexpr int32_t U = -1;  // left to the property file
-using Settings = std::array<int32_t, PROP_COUNT>;  // width, height, flip, buffer, scale, fps, fullscreen, threads
+using Settings = std::array<int32_t, PROP_COUNT>;  // width, height, flip, buffer, scale, fps, fullscreen, threads,
+                                                   // motion, contrast
 
 struct FlagsCase {
     const char* name;
     std::vector<const char*> arguments;  // after the program's name
     FlagsOutcome outcome;
     std::string error;  // FLAGS_BAD's line
-    Settings settings = {U, U, U, U, U, U, U, U};
+    Settings settings = {U, U, U, U, U, U, U, U, U, U};
     bool nosound = false;
     const char* data = nullptr;
     const char* config = nullptr;
@@ -36,18 +37,19 @@ void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name; }
 // folder "settings.d" and the FIFO "pipe".
 const FlagsCase FLAGS_CASES[] = {
     {"NoFlags", {}, FLAGS_RUN, ""},
-    {"ScaleAndFps", {"--scale", "2", "--fps", "30"}, FLAGS_RUN, "", {U, U, U, U, 2, 30, U, U}},
+    {"ScaleAndFps", {"--scale", "2", "--fps", "30"}, FLAGS_RUN, "", {U, U, U, U, 2, 30, U, U, U, U}},
     {"RangeEnds", {"--scale", "1", "--fps", "15", "--scale", "8", "--fps", "240"}, FLAGS_RUN, "",
-     {U, U, U, U, 8, 240, U, U}},
-    {"LeadingZeros", {"--scale", "03"}, FLAGS_RUN, "", {U, U, U, U, 3, U, U, U}},
-    {"FullScreen", {"--fullscreen"}, FLAGS_RUN, "", {U, U, U, U, U, U, 1, U}},
-    {"LaterFlagWins", {"--fullscreen", "--window"}, FLAGS_RUN, "", {U, U, U, U, U, U, 0, U}},
-    {"NoSound", {"--nosound"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U}, true},
-    {"DataAndConfig", {"--data", "pictures", "--config", "settings"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U}, false,
-     "pictures", "settings"},
+     {U, U, U, U, 8, 240, U, U, U, U}},
+    {"LeadingZeros", {"--scale", "03"}, FLAGS_RUN, "", {U, U, U, U, 3, U, U, U, U, U}},
+    {"FullScreen", {"--fullscreen"}, FLAGS_RUN, "", {U, U, U, U, U, U, 1, U, U, U}},
+    {"LaterFlagWins", {"--fullscreen", "--window"}, FLAGS_RUN, "", {U, U, U, U, U, U, 0, U, U, U}},
+    {"MotionAndContrast", {"--motion", "0", "--contrast", "1"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U, 0, 1}},
+    {"NoSound", {"--nosound"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U, U, U}, true},
+    {"DataAndConfig", {"--data", "pictures", "--config", "settings"}, FLAGS_RUN, "", {U, U, U, U, U, U, U, U, U, U},
+     false, "pictures", "settings"},
     {"Help", {"--help"}, FLAGS_HELP, ""},
     {"Version", {"--version"}, FLAGS_VERSION, ""},
-    {"FirstAnswerWins", {"--scale", "2", "--version", "--help"}, FLAGS_VERSION, "", {U, U, U, U, 2, U, U, U}},
+    {"FirstAnswerWins", {"--scale", "2", "--version", "--help"}, FLAGS_VERSION, "", {U, U, U, U, 2, U, U, U, U, U}},
     {"UnknownFlag", {"--sound"}, FLAGS_BAD, "wellnote: unknown flag '--sound' (wellnote --help lists the flags)"},
     {"NotAFlag", {"data"}, FLAGS_BAD, "wellnote: unknown flag 'data' (wellnote --help lists the flags)"},
     {"ValueJoinedByEquals", {"--scale=2"}, FLAGS_BAD,
@@ -67,6 +69,8 @@ const FlagsCase FLAGS_CASES[] = {
      "wellnote: --scale takes a whole number from 1 to 8, not '4294967298'"},
     {"FpsBelow", {"--fps", "14"}, FLAGS_BAD, "wellnote: --fps takes a whole number from 15 to 240, not '14'"},
     {"FpsAbove", {"--fps", "241"}, FLAGS_BAD, "wellnote: --fps takes a whole number from 15 to 240, not '241'"},
+    {"MotionTwo", {"--motion", "2"}, FLAGS_BAD, "wellnote: --motion takes a whole number from 0 to 1, not '2'"},
+    {"ContrastMissing", {"--contrast"}, FLAGS_BAD, "wellnote: --contrast needs a whole number from 0 to 1"},
     {"DataMissing", {"--data"}, FLAGS_BAD, "wellnote: --data needs a folder"},
     {"DataNoSuchFolder", {"--data", "elsewhere"}, FLAGS_BAD, "wellnote: --data: 'elsewhere' is not a folder"},
     {"DataIsAFile", {"--data", "settings"}, FLAGS_BAD, "wellnote: --data: 'settings' is not a folder"},
@@ -124,11 +128,13 @@ TEST(FlagsAnswer, PrintsTheLineAndTheHelp)
     const std::string help = out;
     EXPECT_EQ(help.rfind("usage: wellnote [FLAG]...\n", 0), 0u) << help;
     for (const char* line : {"  --help  ", "  --version  ", "  --fullscreen  ", "  --window  ", "  --scale N  ",
-                             "  --fps N  ", "  --nosound  ", "  --data DIR  ", "  --config FILE  "})
+                             "  --fps N  ", "  --motion N  ", "  --contrast N  ", "  --nosound  ", "  --data DIR  ",
+                             "  --config FILE  "})
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line << " in\n" << help;
     EXPECT_NE(help.find(", 1 to 8\n"), std::string::npos) << help;
     EXPECT_NE(help.find(", 15 to 240\n"), std::string::npos) << help;
-    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 10) << help;
+    EXPECT_NE(help.find(", 0 to 1\n"), std::string::npos) << help;
+    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 12) << help;
 }
 
 }  // namespace

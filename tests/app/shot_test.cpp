@@ -77,6 +77,13 @@ const ShotCase SHOT_CASES[] = {
     {"IntroScrolledPastItsEnd", nullptr, intro_wheel_past_the_end, 0, "--page 3 --scroll -5000"},
     {"SmallScreenCover", "width 320\nheight 200\n@", no_input, 100, "--page 5 --size 320x200 --phase-a 1.5 --phase-b 1.5"},
     {"WideScreenIntro", "width 700\nheight 120\n@", intro_wheel_once, 0, "--page 3 --size 700x120 --scroll -32"},
+    // The reader's switches from the settings file: the water that stays at its start, a
+    // background at the page's top under a scrolled page, the plain ground.
+    {"CoverStill", "motion 0\n@", no_input, 250, "--page 5 --motion 0"},
+    {"IntroStillScrolled", "motion 0\n@", intro_wheel_once, 0, "--page 3 --scroll -32 --motion 0"},
+    {"CoverPlainGround", "contrast 1\n@", no_input, 250, "--page 5 --contrast 1"},
+    {"IntroPlainGroundScrolled", "contrast 1\nmotion 0\n@", intro_wheel_once, 0,
+     "--page 3 --scroll -32 --contrast 1 --motion 0"},
 };
 
 void PrintTo(const ShotCase& c, std::ostream* out)
@@ -175,7 +182,8 @@ TEST_F(ShotTest, RefusesBadArguments)
                                   "--data data --page -1 out.ppm", "--data data --page 3",
                                   "--data data --page 3 --size 0x10 out.ppm", "--data data --page 3 --size 10 out.ppm",
                                   "--data data --page 3 --scroll x out.ppm", "--data data --page 3 --what 1 out.ppm",
-                                  "--data data --page 3 a.ppm b.ppm"})
+                                  "--data data --page 3 a.ppm b.ppm", "--data data --page 3 --motion 2 out.ppm",
+                                  "--data data --page 3 --contrast on out.ppm"})
         EXPECT_EQ(run_shot(arguments), 2) << arguments;
     EXPECT_FALSE(std::filesystem::exists("out.ppm"));
 }

@@ -55,7 +55,7 @@ const std::string VERSION = version_pattern();
 const AnswerCase ANSWER_CASES[] = {
     {"version", {"--version"}, 0, "wellnote " + VERSION + " \\(Ombrel Engine " + VERSION + ", built " + DATE + "\\)\n",
      ""},
-    {"help", {"--help"}, 0, "usage: wellnote \\[FLAG\\]\\.\\.\\.\n(  --[a-z]+( [A-Z]+)? +[^\n]+\n){9}", ""},
+    {"help", {"--help"}, 0, "usage: wellnote \\[FLAG\\]\\.\\.\\.\n(  --[a-z]+( [A-Z]+)? +[^\n]+\n){11}", ""},
     {"help among other flags", {"--scale", "2", "--help"}, 0, "usage: wellnote [^]*", ""},
     {"unknown flag", {"--sound"}, 2, "", "wellnote: unknown flag '--sound' (wellnote --help lists the flags)\n"},
     {"a word that is no flag", {"data"}, 2, "", "wellnote: unknown flag 'data' (wellnote --help lists the flags)\n"},
