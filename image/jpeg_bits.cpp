@@ -1,5 +1,6 @@
 #include "image/jpeg_bits.h"
 
+#include <algorithm>
 #include <cstring>
 
 void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
@@ -14,28 +15,33 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
     std::memcpy(lookup->values, table.values, sizeof lookup->values);
     // Canonical codes of one length are consecutive modulo 2^16, so code c of length n
     // is entry first_entry[n] + i with i = (c - first_code[n]) mod 2^16 when i is below
-    // the count; taking the shortest length first is the order of the linear search.
-    for (uint32_t bits = 0; bits < (1u << JPEG_LOOKAHEAD_BITS); ++bits) {
-        uint16_t found = 0;
-        for (int n = 1; n <= JPEG_LOOKAHEAD_BITS && found == 0; ++n) {
-            const int32_t code = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - n));
-            const uint32_t i = static_cast<uint32_t>(code - lookup->first_code[n]) & 0xFFFF;
-            if (i < static_cast<uint32_t>(lookup->entry_count[n]))
-                found = static_cast<uint16_t>(table.values[lookup->first_entry[n] + i] | n << 8);
-        }
-        lookup->lookahead[bits] = found;
-        lookup->coefficient[bits] = 0;
-        const int length = found >> 8;
-        const int symbol = found & 0xFF;
-        const int size = symbol & 15;
-        if (found != 0 && length + size <= JPEG_LOOKAHEAD_BITS) {
-            int32_t value = 0;
-            if (size > 0) {
-                const int32_t raw = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - length - size)) & ((1 << size) - 1);
-                value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+    // the count. Each code of n <= JPEG_LOOKAHEAD_BITS bits owns the range of lookahead
+    // values that start with it; the lengths are filled longest first, so that where a
+    // damaged table's ranges overlap the shortest code wins, as in the linear search.
+    std::memset(lookup->lookahead, 0, sizeof lookup->lookahead);
+    std::memset(lookup->coefficient, 0, sizeof lookup->coefficient);
+    for (int n = JPEG_LOOKAHEAD_BITS; n >= 1; --n) {
+        const int tail = JPEG_LOOKAHEAD_BITS - n;
+        for (int i = 0; i < lookup->entry_count[n]; ++i) {
+            const uint32_t code = static_cast<uint32_t>(lookup->first_code[n] + i) & 0xFFFF;
+            if (code >= (1u << n))
+                continue;
+            const int symbol = table.values[lookup->first_entry[n] + i];
+            std::fill_n(lookup->lookahead + (code << tail), 1 << tail, static_cast<uint16_t>(symbol | n << 8));
+            // The coefficient entries of the range: one run of equal entries for each
+            // value of the extra bits, or zeros when they reach past the lookahead.
+            int32_t* coefficient = lookup->coefficient + (code << tail);
+            const int size = symbol & 15;
+            if (size > tail) {
+                std::fill_n(coefficient, 1 << tail, 0);
+                continue;
             }
             const int32_t run = symbol == 0 ? 64 : symbol >> 4;
-            lookup->coefficient[bits] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (length + size);
+            const int rest = tail - size;
+            for (int32_t raw = 0; raw < (1 << size); ++raw) {
+                const int32_t value = size == 0 ? 0 : raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+                std::fill_n(coefficient + (raw << rest), 1 << rest, static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (n + size));
+            }
         }
     }
 }
