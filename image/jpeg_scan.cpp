@@ -16,6 +16,7 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 #include "image/jpeg_kernels.h"
+#include "image/jpeg_work.h"
 
 // The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
 // to 63 + 64, an end of block from the coefficient table): those land on the spare
@@ -169,7 +170,7 @@ int jpeg_decode_scan(const JpegTarget& target)
     const int32_t mcu_height = jpeg_band_height(g_jpeg);
     const int32_t mcus_across = (g_jpeg.width + mcu_width - 1) / mcu_width;
 
-    // One block of tracked memory: the scan state, the eight lookups, the two spread
+    // One work block (jpeg_work.h): the scan state, the eight lookups, the two spread
     // chroma rows, then the planes. Frames are at most 16384 wide and factors at most 15,
     // so this stays far below 2^32.
     size_t plane_bytes[JPEG_MAX_COMPONENTS] = {};
@@ -181,7 +182,7 @@ int jpeg_decode_scan(const JpegTarget& target)
         plane_bytes[c] = static_cast<size_t>(mcus_across) * blocks_h * 8 * blocks_v * 8;
         total += plane_bytes[c];
     }
-    auto* work = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(total), "jpeg scan"));
+    uint8_t* work = jpeg_work_scan(static_cast<uint32_t>(total));
     if (!work) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return 0;
@@ -256,6 +257,5 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
-    mem_free(work);
     return placed;
 }
