@@ -50,7 +50,9 @@ struct ScanState {
     JpegBits bits;
     JpegKernels kernels;  // the picked table, taken once when the scan starts
     ScanComponent components[JPEG_MAX_COMPONENTS];
-    int32_t block[65];  // natural order; entry 64 catches positions past 63
+    // Two blocks, the second for the right one of a pair side by side: natural order, entry
+    // 64 of each catching positions past 63.
+    int32_t block[2][65];
     uint8_t* spread_cb;  // one picture row of chroma at full width, for factors the kernels do not take
     uint8_t* spread_cr;
 };
@@ -58,15 +60,14 @@ struct ScanState {
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
-// Decodes one block of component c into state.block (all zero on entry): coefficients
-// in natural order, dequantised later with the transform. Returns 1 when an AC value
-// was coded, 0 when the block holds its DC term alone.
-static int jpeg_decode_coefficients(ScanState& state, int c)
+// Decodes one block of component c into `block` (all zero on entry): coefficients in
+// natural order, dequantised later with the transform. Returns 1 when an AC value was
+// coded, 0 when the block holds its DC term alone.
+static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
 {
     JpegBits& bits = state.bits;
     JpegBitCursor cursor = bits.cursor;
     const ScanComponent& component = state.components[c];
-    int32_t* block = state.block;
 
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
@@ -114,9 +115,8 @@ static int jpeg_decode_coefficients(ScanState& state, int c)
     return coded != 0;
 }
 
-static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* out, int32_t stride)
+static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, int coded, uint8_t* out, int32_t stride)
 {
-    int32_t* block = state.block;
     const uint32_t* scale = state.components[c].scale;
     if (!coded) {
         jpeg_dc_store(scaled(scale[0], block[0]), out, stride);
@@ -237,9 +237,24 @@ int jpeg_decode_scan(const JpegTarget& target)
                 const ScanComponent& sc = state->components[c];
                 for (int32_t by = 0; by < sc.blocks_v; ++by) {
                     uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
-                    for (int32_t bx = 0; bx < sc.blocks_h; ++bx) {
-                        const int coded = jpeg_decode_coefficients(*state, c);
-                        jpeg_transform_block(*state, c, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
+                    // Blocks side by side go through the transform in pairs when both
+                    // hold AC values.
+                    for (int32_t bx = 0; bx < sc.blocks_h; bx += 2) {
+                        int32_t* left = state->block[0];
+                        int32_t* right = state->block[1];
+                        uint8_t* out = row + (mcu * sc.blocks_h + bx) * 8;
+                        const int coded = jpeg_decode_coefficients(*state, c, left);
+                        if (bx + 1 == sc.blocks_h) {
+                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                            break;
+                        }
+                        const int coded_right = jpeg_decode_coefficients(*state, c, right);
+                        if (coded && coded_right) {
+                            state->kernels.idct_store_pair(left, right, sc.scale, out, sc.plane_stride);
+                        } else {
+                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                            jpeg_transform_block(*state, c, right, coded_right, out + 8, sc.plane_stride);
+                        }
                     }
                 }
             }

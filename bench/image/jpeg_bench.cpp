@@ -100,6 +100,7 @@ struct BenchFiles {
     std::vector<Picture> pictures;
     BenchFiles()
     {
+        jpeg_hold();  // the decoder keeps its work blocks, as the program's pictures make it
         const std::vector<uint8_t> photo = bench_photo(BENCH_WIDTH, BENCH_HEIGHT);
         write_file("420.jpg", bench_encode(photo, BENCH_WIDTH, BENCH_HEIGHT, 2, 2, false));
         write_file("444.jpg", bench_encode(photo, BENCH_WIDTH, BENCH_HEIGHT, 1, 1, false));
@@ -121,6 +122,7 @@ struct BenchFiles {
     }
     ~BenchFiles()
     {
+        jpeg_unhold();
         mem_free(keep_dynamic);
         mem_free(keep_storage);
     }
