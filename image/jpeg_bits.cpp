@@ -62,7 +62,22 @@ int jpeg_decode_long_symbol(JpegBits* bits, const JpegHuffmanLookup& lookup)
     return code16;
 }
 
-void jpeg_bits_start(JpegBits* bits) { std::memset(bits, 0, sizeof *bits); }
+void jpeg_bits_start(JpegBits* bits)
+{
+    std::memset(bits, 0, sizeof *bits);
+    bits->cursor.next = g_jpeg.read_buffer + g_jpeg.read_pos;
+    bits->cursor.end = g_jpeg.read_buffer + g_jpeg.read_end;
+}
+
+void jpeg_bits_sync(const JpegBitCursor& cursor)
+{
+    const uint8_t* here = g_jpeg.read_buffer + g_jpeg.read_pos;
+    if (cursor.next == here)
+        return;
+    // Only whole words without 0xFF moved it: the last byte taken is the last byte read.
+    g_jpeg.cur_byte = cursor.next[-1];
+    g_jpeg.read_pos = static_cast<uint32_t>(cursor.next - g_jpeg.read_buffer);
+}
 
 static int jpeg_next_raw()
 {
@@ -102,7 +117,7 @@ static int jpeg_fetch_data_byte(int* restart)
 // Forgets queued restart positions whose byte has been started on.
 static void jpeg_bits_settle(JpegBits* bits)
 {
-    const uint64_t consumed = bits->loaded - static_cast<uint64_t>(bits->cursor.count);
+    const uint64_t consumed = bits->cursor.loaded - static_cast<uint64_t>(bits->cursor.count);
     while (bits->reset_head != bits->reset_tail && bits->reset_at[bits->reset_head & 15] < consumed) {
         bits->reset_passed = 1;
         ++bits->reset_head;
@@ -113,18 +128,21 @@ void jpeg_bits_fill(JpegBits* bits)
 {
     JpegBitCursor& cursor = bits->cursor;
     while (cursor.count <= 56) {
-        if (jpeg_bits_fill_word(cursor, *bits))
+        if (jpeg_bits_fill_word(cursor))
             continue;
+        jpeg_bits_sync(cursor);
         int restart = 0;
         const int byte = jpeg_fetch_data_byte(&restart);
+        cursor.next = g_jpeg.read_buffer + g_jpeg.read_pos;
+        cursor.end = g_jpeg.read_buffer + g_jpeg.read_end;
         if (restart) {
             jpeg_bits_settle(bits);
-            bits->reset_at[bits->reset_tail & 15] = bits->loaded;
+            bits->reset_at[bits->reset_tail & 15] = cursor.loaded;
             ++bits->reset_tail;
         }
         cursor.buffer |= static_cast<uint64_t>(byte) << (56 - cursor.count);
         cursor.count += 8;
-        bits->loaded += 8;
+        cursor.loaded += 8;
     }
 }
 

@@ -272,5 +272,6 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
+    jpeg_bits_sync(state->bits.cursor);
     return placed;
 }

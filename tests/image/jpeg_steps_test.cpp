@@ -241,7 +241,9 @@ TEST(Huffman, LookupGivesTheLinearSearchSymbol)
         for (int sample = 0; sample < 40; ++sample) {
             const std::string raw = random_data(random);
             JpegBits bits{};
-            JpegBitCursor cursor{as_bits(raw), 64};
+            JpegBitCursor cursor{};
+            cursor.buffer = as_bits(raw);
+            cursor.count = 64;
             const int symbol = jpeg_decode_symbol(cursor, bits, *lookup);
             ReferenceBits reference(raw);
             ASSERT_EQ(symbol, jpeg_reference_decode_symbol(table)) << "trial " << trial;
