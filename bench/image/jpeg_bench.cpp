@@ -149,8 +149,8 @@ void BM_Ombrel(benchmark::State& state, const char* path)
     bench_rate(state, double{BENCH_WIDTH} * BENCH_HEIGHT);
 }
 
-// The same at a lower vector level, as on a processor without AVX2 (SSE2) or with no
-// vector unit at all (scalar); run only for levels below the best one.
+// The same at a lower vector level, as on a processor without AVX-512 (AVX2), without
+// AVX2 (SSE2) or with no vector unit at all (scalar); run only for levels below the best.
 void BM_OmbrelAt(benchmark::State& state, const char* path, VectorLevel level)
 {
     const VectorLevel saved = jpeg_selected_level();
@@ -429,7 +429,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name.c_str(), arguments...)->Unit(benchmark::kMillisecond);
     };
     static constexpr const char* synthetic[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
-    static constexpr std::pair<const char*, VectorLevel> lower_levels[] = {{"Sse2", VECTOR_SSE2}, {"Scalar", VECTOR_PORTABLE}};
+    static constexpr std::pair<const char*, VectorLevel> lower_levels[] = {
+        {"Avx2", VECTOR_AVX2}, {"Sse2", VECTOR_SSE2}, {"Scalar", VECTOR_PORTABLE}};
     // Each peer with its defaults ("") and its fast settings ("Fast"); ours is paired with
     // both, the fast one last.
     static constexpr std::pair<const char*, int> turbo_flags[] = {{"", 0}, {"Fast", TURBO_FAST}};
