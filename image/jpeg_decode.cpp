@@ -2,10 +2,6 @@
 // scan data can hold the frame, allocate the decode block and decode the scan into it.
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "core/file.h"
 #include "core/mem.h"
 #include "image/jpeg.h"
@@ -81,24 +77,6 @@ int jpeg_read_frame()
 
 JpegFormat jpeg_native_format(const JpegDecoder& frame) { return frame.component_count == 1 ? JPEG_FORMAT_GREY : JPEG_FORMAT_RGB; }
 
-// A fresh decode block is written once, from its first byte to its last; in 4 KiB pages a
-// 12 megapixel picture takes some 9,000 page faults. Where the system offers them, the
-// block's whole 2 MiB pages are asked for as huge pages, one fault each; elsewhere, or when
-// they are refused, the block works as it is.
-static void jpeg_advise_huge_pages(uint8_t* block, size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~(HUGE_PAGE - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
 uint8_t* jpeg_decode_block(JpegFormat format)
 {
     const uint32_t pitch = static_cast<uint32_t>(g_jpeg.width) * static_cast<uint32_t>(jpeg_format_bytes[format]);
@@ -109,7 +87,6 @@ uint8_t* jpeg_decode_block(JpegFormat format)
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return nullptr;
     }
-    jpeg_advise_huge_pages(pixels, size_t{pitch} * static_cast<uint32_t>(g_jpeg.height));
     if (jpeg_decode_scan({.format = format, .pixels = pixels, .pitch = row_pitch, .band = nullptr, .context = nullptr}))
         return pixels;
     mem_free(pixels);
