@@ -1,6 +1,6 @@
 // The x86 vector units as a build and a processor offer them, and the kernel tables picked
 // by them. OMBREL_X86_VECTOR is 1 when the x86 kernels (SSE2, AVX2) of the decoder and the
-// frame are compiled: an x86 processor and the build's OMBREL_VECTOR option on. Elsewhere
+// frame are compiled (and the decoder's AVX-512 ones): an x86 processor and the build's OMBREL_VECTOR option on. Elsewhere
 // (arm64, WebAssembly, or the option off) only the portable kernels are, and no x86 header
 // is included. The decoder (image/jpeg_kernels.cpp) and the frame (app/frame_kernels.cpp)
 // pick their kernels through VectorKernels.
@@ -16,7 +16,8 @@
 
 // What a kernel needs of the processor, in rising order: each level runs the kernels of
 // the levels below it.
-enum VectorLevel : int32_t { VECTOR_PORTABLE = 0, VECTOR_SSE2 = 1, VECTOR_AVX2 = 2 };
+// VECTOR_AVX512 is AVX2 with AVX-512 F, BW and VL.
+enum VectorLevel : int32_t { VECTOR_PORTABLE = 0, VECTOR_SSE2 = 1, VECTOR_AVX2 = 2, VECTOR_AVX512 = 3 };
 
 // The highest level whose kernels this build compiles and the processor runs, found once:
 // VECTOR_PORTABLE without the x86 kernels.

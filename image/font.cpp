@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/mem.h"
+#include "image/jpeg.h"
 
 FontMetrics g_font;
 
@@ -12,8 +13,11 @@ static constexpr uint8_t FONT_INK = 5;
 
 void font_release()
 {
-    if (g_font.font_image.pixels)
+    // The font keeps the picture's pixels, and with them its hold on the decoder.
+    if (g_font.font_image.pixels) {
         mem_free(g_font.font_image.pixels);
+        jpeg_unhold();
+    }
     mem_fill(&g_font, sizeof g_font, 0);
 }
 

@@ -36,6 +36,8 @@ Image* image_new(int32_t width, int32_t height, int32_t bytes_per_pixel, MemKind
 Image* image_load(const char* path, int mode);
 
 // Releases the pixel block (when there is one) and then the record. Null does nothing.
+// Every picture image_new or image_load gives holds the decoder's work blocks
+// (jpeg_hold) until image_free ends it.
 void image_free(Image* image);
 
 // Draws `image` (IMAGE_RGB) scaled nearest-below into the w x h rectangle at x, y of the

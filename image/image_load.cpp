@@ -25,6 +25,7 @@ static Image* image_decode(JpegFormat format)
     image->width = g_jpeg.width;
     image->height = g_jpeg.height;
     image->pixels = pixels;
+    jpeg_hold();
     return image;
 }
 
@@ -45,4 +46,5 @@ void image_free(Image* image)
     if (image->pixels)
         mem_free(image->pixels);
     mem_free(image);
+    jpeg_unhold();
 }

@@ -1,5 +1,6 @@
 #include "core/mem.h"
 #include "image/image.h"
+#include "image/jpeg.h"
 
 Image* image_new(int32_t width, int32_t height, int32_t bytes_per_pixel, MemKind record_kind)
 {
@@ -18,5 +19,6 @@ Image* image_new(int32_t width, int32_t height, int32_t bytes_per_pixel, MemKind
         mem_free(image);
         return nullptr;
     }
+    jpeg_hold();
     return image;
 }

@@ -163,10 +163,19 @@ bool jpeg_components_are_rgb(const JpegDecoder& frame);
 void jpeg_read_adobe(JpegDecoder& frame, int length, int (*read_byte)());
 
 // Clears g_jpeg and takes `stream` (positioned at the file's first byte) as its input.
-// 0 when the read buffer cannot be allocated. jpeg_end releases the buffer; the caller
-// closes the stream.
+// 0 when the read buffer cannot be allocated. jpeg_end ends the decode and gives the
+// decoder's work blocks back unless a hold is taken (below); the caller closes the stream.
 int jpeg_begin(FILE* stream);
 void jpeg_end();
+
+// While a hold is taken the decoder keeps its work blocks (the read buffer and the scan's
+// block, MEM_DYNAMIC) from one decode to the next instead of giving them back at every
+// jpeg_end; the last jpeg_unhold releases them. The picture module holds one for every
+// picture alive (image_load, image_new, up to image_free), so the running program
+// decodes without allocating them, and once it has let go of every picture no block of
+// the decoder is left.
+void jpeg_hold();
+void jpeg_unhold();
 
 // One byte into cur_byte (bit_pos becomes 0); past the end of the file -1, cur_byte kept.
 int jpeg_read_byte();

@@ -1,5 +1,6 @@
 #include "image/jpeg_bits.h"
 
+#include <algorithm>
 #include <cstring>
 
 void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
@@ -14,28 +15,33 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
     std::memcpy(lookup->values, table.values, sizeof lookup->values);
     // Canonical codes of one length are consecutive modulo 2^16, so code c of length n
     // is entry first_entry[n] + i with i = (c - first_code[n]) mod 2^16 when i is below
-    // the count; taking the shortest length first is the order of the linear search.
-    for (uint32_t bits = 0; bits < (1u << JPEG_LOOKAHEAD_BITS); ++bits) {
-        uint16_t found = 0;
-        for (int n = 1; n <= JPEG_LOOKAHEAD_BITS && found == 0; ++n) {
-            const int32_t code = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - n));
-            const uint32_t i = static_cast<uint32_t>(code - lookup->first_code[n]) & 0xFFFF;
-            if (i < static_cast<uint32_t>(lookup->entry_count[n]))
-                found = static_cast<uint16_t>(table.values[lookup->first_entry[n] + i] | n << 8);
-        }
-        lookup->lookahead[bits] = found;
-        lookup->coefficient[bits] = 0;
-        const int length = found >> 8;
-        const int symbol = found & 0xFF;
-        const int size = symbol & 15;
-        if (found != 0 && length + size <= JPEG_LOOKAHEAD_BITS) {
-            int32_t value = 0;
-            if (size > 0) {
-                const int32_t raw = static_cast<int32_t>(bits >> (JPEG_LOOKAHEAD_BITS - length - size)) & ((1 << size) - 1);
-                value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+    // the count. Each code of n <= JPEG_LOOKAHEAD_BITS bits owns the range of lookahead
+    // values that start with it; the lengths are filled longest first, so that where a
+    // damaged table's ranges overlap the shortest code wins, as in the linear search.
+    std::memset(lookup->lookahead, 0, sizeof lookup->lookahead);
+    std::memset(lookup->coefficient, 0, sizeof lookup->coefficient);
+    for (int n = JPEG_LOOKAHEAD_BITS; n >= 1; --n) {
+        const int tail = JPEG_LOOKAHEAD_BITS - n;
+        for (int i = 0; i < lookup->entry_count[n]; ++i) {
+            const uint32_t code = static_cast<uint32_t>(lookup->first_code[n] + i) & 0xFFFF;
+            if (code >= (1u << n))
+                continue;
+            const int symbol = table.values[lookup->first_entry[n] + i];
+            std::fill_n(lookup->lookahead + (code << tail), 1 << tail, static_cast<uint16_t>(symbol | n << 8));
+            // The coefficient entries of the range: one run of equal entries for each
+            // value of the extra bits, or zeros when they reach past the lookahead.
+            int32_t* coefficient = lookup->coefficient + (code << tail);
+            const int size = symbol & 15;
+            if (size > tail) {
+                std::fill_n(coefficient, 1 << tail, 0);
+                continue;
             }
             const int32_t run = symbol == 0 ? 64 : symbol >> 4;
-            lookup->coefficient[bits] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (length + size);
+            const int rest = tail - size;
+            for (int32_t raw = 0; raw < (1 << size); ++raw) {
+                const int32_t value = size == 0 ? 0 : raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+                std::fill_n(coefficient + (raw << rest), 1 << rest, static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (n + size));
+            }
         }
     }
 }
@@ -56,7 +62,22 @@ int jpeg_decode_long_symbol(JpegBits* bits, const JpegHuffmanLookup& lookup)
     return code16;
 }
 
-void jpeg_bits_start(JpegBits* bits) { std::memset(bits, 0, sizeof *bits); }
+void jpeg_bits_start(JpegBits* bits)
+{
+    std::memset(bits, 0, sizeof *bits);
+    bits->cursor.next = g_jpeg.read_buffer + g_jpeg.read_pos;
+    bits->cursor.end = g_jpeg.read_buffer + g_jpeg.read_end;
+}
+
+void jpeg_bits_sync(const JpegBitCursor& cursor)
+{
+    const uint8_t* here = g_jpeg.read_buffer + g_jpeg.read_pos;
+    if (cursor.next == here)
+        return;
+    // Only whole words without 0xFF moved it: the last byte taken is the last byte read.
+    g_jpeg.cur_byte = cursor.next[-1];
+    g_jpeg.read_pos = static_cast<uint32_t>(cursor.next - g_jpeg.read_buffer);
+}
 
 static int jpeg_next_raw()
 {
@@ -96,7 +117,7 @@ static int jpeg_fetch_data_byte(int* restart)
 // Forgets queued restart positions whose byte has been started on.
 static void jpeg_bits_settle(JpegBits* bits)
 {
-    const uint64_t consumed = bits->loaded - static_cast<uint64_t>(bits->cursor.count);
+    const uint64_t consumed = bits->cursor.loaded - static_cast<uint64_t>(bits->cursor.count);
     while (bits->reset_head != bits->reset_tail && bits->reset_at[bits->reset_head & 15] < consumed) {
         bits->reset_passed = 1;
         ++bits->reset_head;
@@ -107,18 +128,21 @@ void jpeg_bits_fill(JpegBits* bits)
 {
     JpegBitCursor& cursor = bits->cursor;
     while (cursor.count <= 56) {
-        if (jpeg_bits_fill_word(cursor, *bits))
+        if (jpeg_bits_fill_word(cursor))
             continue;
+        jpeg_bits_sync(cursor);
         int restart = 0;
         const int byte = jpeg_fetch_data_byte(&restart);
+        cursor.next = g_jpeg.read_buffer + g_jpeg.read_pos;
+        cursor.end = g_jpeg.read_buffer + g_jpeg.read_end;
         if (restart) {
             jpeg_bits_settle(bits);
-            bits->reset_at[bits->reset_tail & 15] = bits->loaded;
+            bits->reset_at[bits->reset_tail & 15] = cursor.loaded;
             ++bits->reset_tail;
         }
         cursor.buffer |= static_cast<uint64_t>(byte) << (56 - cursor.count);
         cursor.count += 8;
-        bits->loaded += 8;
+        cursor.loaded += 8;
     }
 }
 

@@ -8,9 +8,12 @@
 
 // The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
 // first, and zeros below them; after a fill, count >= 57, enough for a Huffman code (16
-// bits) and its extra bits (15) with room to spare. The block decoder works on a local
-// copy of the cursor, which stays in registers (the block's stores cannot alias it), and
-// stores it back around every call that takes the whole JpegBits.
+// bits) and its extra bits (15) with room to spare. The cursor also holds the read
+// position in g_jpeg's read buffer (`next`, `end`) and the bits appended so far, so that
+// the common refill reads and writes nothing but the cursor: the block decoder works on a
+// local copy, which stays in registers (the block's stores cannot alias a local), and
+// stores it back around every call that takes the whole JpegBits. g_jpeg.read_pos and
+// cur_byte follow only when the byte-by-byte fetch runs (jpeg_bits_sync).
 //
 // Data bytes are what the byte fetch of the entropy-coded data gives: 0xFF 0x00 is one
 // 0xFF, markers (and the 0xFF fill bytes before them) are dropped, and past the end of
@@ -20,11 +23,13 @@
 struct JpegBitCursor {
     uint64_t buffer;
     int32_t count;
+    uint64_t loaded;      // data bits appended since the scan began
+    const uint8_t* next;  // g_jpeg.read_buffer + read_pos as the cursor has read it
+    const uint8_t* end;   // g_jpeg.read_buffer + read_end
 };
 
 struct JpegBits {
     JpegBitCursor cursor;
-    uint64_t loaded;           // data bits appended since the scan began
     uint64_t reset_at[16];     // ring: bit positions of data bytes that follow a restart
     uint32_t reset_head;
     uint32_t reset_tail;
@@ -57,7 +62,10 @@ struct JpegHuffmanLookup {
 
 void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup);
 
+// Clears the bits and takes the read position of g_jpeg.
 void jpeg_bits_start(JpegBits* bits);
+// Gives the cursor's read position back to g_jpeg (read_pos, and cur_byte when it moved).
+void jpeg_bits_sync(const JpegBitCursor& cursor);
 // Appends data bytes until at least 57 bits are buffered.
 void jpeg_bits_fill(JpegBits* bits);
 // Drops the unread bits of the current byte: the next bit starts a new data byte.
@@ -76,11 +84,11 @@ static inline bool jpeg_has_ff_byte(uint64_t word)
 // The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
 // whole bytes as fit join the cursor (the bits of a partial ninth byte are masked off).
 // Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
-inline bool jpeg_bits_fill_word(JpegBitCursor& cursor, JpegBits& bits)
+inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
 {
-    if (g_jpeg.read_end - g_jpeg.read_pos < 8)
+    if (cursor.end - cursor.next < 8)
         return false;
-    const uint8_t* next = g_jpeg.read_buffer + g_jpeg.read_pos;
+    const uint8_t* next = cursor.next;
     uint64_t word;
     __builtin_memcpy(&word, next, 8);
     word = __builtin_bswap64(word);
@@ -91,16 +99,15 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor, JpegBits& bits)
     const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
     cursor.buffer |= (word >> cursor.count) & keep;
     cursor.count = filled;
-    bits.loaded += 8u * static_cast<uint32_t>(taken);
-    g_jpeg.read_pos += static_cast<uint32_t>(taken);
-    g_jpeg.cur_byte = next[taken - 1];
+    cursor.loaded += 8u * static_cast<uint32_t>(taken);
+    cursor.next = next + taken;
     return true;
 }
 
 // At least 32 bits in the cursor: a code and its extra bits.
 inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits)
 {
-    if (cursor.count < 32 && !jpeg_bits_fill_word(cursor, bits)) {
+    if (cursor.count < 32 && !jpeg_bits_fill_word(cursor)) {
         bits.cursor = cursor;
         jpeg_bits_fill(&bits);
         cursor = bits.cursor;

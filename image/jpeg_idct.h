@@ -1,6 +1,6 @@
 // Inside the decoder: dequantisation with the AAN scale folded in, and the inverse DCT
 // with level shift and clamp, writing an 8 x 8 block of samples into a plane, as a
-// scalar routine and, on x86, an SSE2 one and an AVX2 one with the same results.
+// scalar routine and, on x86, SSE2, AVX2 and AVX-512 ones with the same results.
 #pragma once
 #include <cstdint>
 
@@ -30,6 +30,18 @@ void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out,
 #if OMBREL_X86_VECTOR
 void jpeg_idct_store_sse2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
+#endif
+// Two blocks of one component side by side: `left` stored at out, `right` at out + 8, as
+// two calls of jpeg_idct_store_scalar would; both are left all zero.
+template <void (*store)(int32_t*, const uint32_t*, uint8_t*, int32_t)>
+void jpeg_idct_store_pair(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride)
+{
+    store(left, scale, out, stride);
+    store(right, scale, out + 8, stride);
+}
+#if OMBREL_X86_VECTOR
+// The same in one pass on AVX-512 (jpeg_idct_avx512.cpp).
+void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride);
 #endif
 // A block whose only non-zero value is the dequantised DC term: both passes leave every
 // sample equal to it, so the block is one byte repeated.

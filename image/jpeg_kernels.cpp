@@ -5,10 +5,24 @@
 #include "image/jpeg_idct.h"
 
 static constexpr JpegKernels jpeg_tables[] = {
-    {.needs = VECTOR_PORTABLE, .idct_store = jpeg_idct_store_scalar, .ycc_row = jpeg_ycc_rows_scalar.data()},
+    {.needs = VECTOR_PORTABLE,
+     .idct_store = jpeg_idct_store_scalar,
+     .idct_store_pair = jpeg_idct_store_pair<jpeg_idct_store_scalar>,
+     .ycc_row = jpeg_ycc_rows_scalar.data()},
 #if OMBREL_X86_VECTOR
-    {.needs = VECTOR_SSE2, .idct_store = jpeg_idct_store_sse2, .ycc_row = jpeg_ycc_rows_sse2.data()},
-    {.needs = VECTOR_AVX2, .idct_store = jpeg_idct_store_avx2, .ycc_row = jpeg_ycc_rows_avx2.data()},
+    {.needs = VECTOR_SSE2,
+     .idct_store = jpeg_idct_store_sse2,
+     .idct_store_pair = jpeg_idct_store_pair<jpeg_idct_store_sse2>,
+     .ycc_row = jpeg_ycc_rows_sse2.data()},
+    {.needs = VECTOR_AVX2,
+     .idct_store = jpeg_idct_store_avx2,
+     .idct_store_pair = jpeg_idct_store_pair<jpeg_idct_store_avx2>,
+     .ycc_row = jpeg_ycc_rows_avx2.data()},
+    // The colour rows stay AVX2's.
+    {.needs = VECTOR_AVX512,
+     .idct_store = jpeg_idct_store_avx2,
+     .idct_store_pair = jpeg_idct_store_pair_avx512,
+     .ycc_row = jpeg_ycc_rows_avx2.data()},
 #endif
 };
 static_assert([] {

@@ -16,6 +16,7 @@
 #include "image/jpeg_color.h"
 #include "image/jpeg_idct.h"
 #include "image/jpeg_kernels.h"
+#include "image/jpeg_work.h"
 
 // The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
 // to 63 + 64, an end of block from the coefficient table): those land on the spare
@@ -49,7 +50,9 @@ struct ScanState {
     JpegBits bits;
     JpegKernels kernels;  // the picked table, taken once when the scan starts
     ScanComponent components[JPEG_MAX_COMPONENTS];
-    int32_t block[65];  // natural order; entry 64 catches positions past 63
+    // Two blocks, the second for the right one of a pair side by side: natural order, entry
+    // 64 of each catching positions past 63.
+    int32_t block[2][65];
     uint8_t* spread_cb;  // one picture row of chroma at full width, for factors the kernels do not take
     uint8_t* spread_cr;
 };
@@ -57,15 +60,14 @@ struct ScanState {
 static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
-// Decodes one block of component c into state.block (all zero on entry): coefficients
-// in natural order, dequantised later with the transform. Returns 1 when an AC value
-// was coded, 0 when the block holds its DC term alone.
-static int jpeg_decode_coefficients(ScanState& state, int c)
+// Decodes one block of component c into `block` (all zero on entry): coefficients in
+// natural order, dequantised later with the transform. Returns 1 when an AC value was
+// coded, 0 when the block holds its DC term alone.
+static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
 {
     JpegBits& bits = state.bits;
     JpegBitCursor cursor = bits.cursor;
     const ScanComponent& component = state.components[c];
-    int32_t* block = state.block;
 
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
@@ -113,9 +115,8 @@ static int jpeg_decode_coefficients(ScanState& state, int c)
     return coded != 0;
 }
 
-static void jpeg_transform_block(ScanState& state, int c, int coded, uint8_t* out, int32_t stride)
+static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, int coded, uint8_t* out, int32_t stride)
 {
-    int32_t* block = state.block;
     const uint32_t* scale = state.components[c].scale;
     if (!coded) {
         jpeg_dc_store(scaled(scale[0], block[0]), out, stride);
@@ -169,7 +170,7 @@ int jpeg_decode_scan(const JpegTarget& target)
     const int32_t mcu_height = jpeg_band_height(g_jpeg);
     const int32_t mcus_across = (g_jpeg.width + mcu_width - 1) / mcu_width;
 
-    // One block of tracked memory: the scan state, the eight lookups, the two spread
+    // One work block (jpeg_work.h): the scan state, the eight lookups, the two spread
     // chroma rows, then the planes. Frames are at most 16384 wide and factors at most 15,
     // so this stays far below 2^32.
     size_t plane_bytes[JPEG_MAX_COMPONENTS] = {};
@@ -181,7 +182,7 @@ int jpeg_decode_scan(const JpegTarget& target)
         plane_bytes[c] = static_cast<size_t>(mcus_across) * blocks_h * 8 * blocks_v * 8;
         total += plane_bytes[c];
     }
-    auto* work = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(total), "jpeg scan"));
+    uint8_t* work = jpeg_work_scan(static_cast<uint32_t>(total));
     if (!work) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return 0;
@@ -236,9 +237,24 @@ int jpeg_decode_scan(const JpegTarget& target)
                 const ScanComponent& sc = state->components[c];
                 for (int32_t by = 0; by < sc.blocks_v; ++by) {
                     uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
-                    for (int32_t bx = 0; bx < sc.blocks_h; ++bx) {
-                        const int coded = jpeg_decode_coefficients(*state, c);
-                        jpeg_transform_block(*state, c, coded, row + (mcu * sc.blocks_h + bx) * 8, sc.plane_stride);
+                    // Blocks side by side go through the transform in pairs when both
+                    // hold AC values.
+                    for (int32_t bx = 0; bx < sc.blocks_h; bx += 2) {
+                        int32_t* left = state->block[0];
+                        int32_t* right = state->block[1];
+                        uint8_t* out = row + (mcu * sc.blocks_h + bx) * 8;
+                        const int coded = jpeg_decode_coefficients(*state, c, left);
+                        if (bx + 1 == sc.blocks_h) {
+                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                            break;
+                        }
+                        const int coded_right = jpeg_decode_coefficients(*state, c, right);
+                        if (coded && coded_right) {
+                            state->kernels.idct_store_pair(left, right, sc.scale, out, sc.plane_stride);
+                        } else {
+                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                            jpeg_transform_block(*state, c, right, coded_right, out + 8, sc.plane_stride);
+                        }
                     }
                 }
             }
@@ -256,6 +272,6 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
-    mem_free(work);
+    jpeg_bits_sync(state->bits.cursor);
     return placed;
 }

@@ -4,6 +4,7 @@
 
 #include "core/mem.h"
 #include "image/jpeg_bits.h"
+#include "image/jpeg_work.h"
 
 JpegDecoder g_jpeg;
 bool (*g_jpeg_stop)() = nullptr;
@@ -25,7 +26,7 @@ int jpeg_begin(FILE* stream)
 {
     mem_fill(&g_jpeg, sizeof g_jpeg, 0);
     g_jpeg.stream = stream;
-    g_jpeg.read_buffer = static_cast<uint8_t*>(mem_alloc(MEM_DYNAMIC, JPEG_READ_BUFFER_SIZE, "jpeg read"));
+    g_jpeg.read_buffer = jpeg_work_read();
     if (!g_jpeg.read_buffer) {
         g_jpeg.error = JPEG_ERROR_MEMORY;
         return 0;
@@ -35,8 +36,7 @@ int jpeg_begin(FILE* stream)
 
 void jpeg_end()
 {
-    if (g_jpeg.read_buffer)
-        mem_free(g_jpeg.read_buffer);
+    jpeg_work_end();
     g_jpeg.read_buffer = nullptr;
     g_jpeg.read_pos = g_jpeg.read_end = 0;
 }

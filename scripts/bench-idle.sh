@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Idle CPU of the presentation on its cover: runs wellnote in a private Xvfb, lets it
+# Idle CPU of the presentation on its cover: runs wellnote in a private Xvfb (on a display
+# number of its own, which Xvfb picks and reports through -displayfd), each pinned to
+# cores of its own so that the load of other work does not move them around; lets it
 # settle, then reads its CPU time (user + system, /proc/PID/stat) and the X server's over
 # a measuring window and prints each as a share of one core, with the frames presented
 # in that window (counted by bench/device/present_count.cpp, preloaded into the program)
 # and the program's CPU time per presented frame. Sound goes to SDL's disk driver
 # (written to /dev/null in real time), so the music is decoded as with a card.
-# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-r FPS] [-u | -f] [CASE ...]
+# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-r FPS] [-c CORES] [-s CORES] [-u | -f] [CASE ...]
 #   CASE      WIDTHxHEIGHT or WIDTHxHEIGHTxSCALE, the prop_config of the run;
 #             default 640x300 1920x1080
 #   -p, -d    the program and its data folder; default build/app/wellnote, build/data
 #   -t        the measuring window in seconds; default 20
 #   -r        the fps property of the run (15 to 240); default none, the display's rate
+#   -c, -s    the cores (a taskset list) the program, with its frame threads, and the X
+#             server run on; default 3-6 and 7
 #   -u        unmap the window before measuring (hidden: nothing is composed)
 #   -f        press F11 before measuring (full screen on the 2560 x 1600 display)
 set -euo pipefail
@@ -21,15 +25,19 @@ seconds=20
 rate=
 unmap=0
 fullscreen=0
-while getopts "p:d:t:r:uf" option; do
+program_cores=3-6
+server_cores=7
+while getopts "p:d:t:r:c:s:uf" option; do
   case $option in
     p) program=$(realpath "$OPTARG") ;;
     d) data=$(realpath "$OPTARG") ;;
     t) seconds=$OPTARG ;;
     r) rate=$OPTARG ;;
+    c) program_cores=$OPTARG ;;
+    s) server_cores=$OPTARG ;;
     u) unmap=1 ;;
     f) fullscreen=1 ;;
-    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -60,7 +68,7 @@ presents() {
 
 # Large enough for a 1920 x 1080 window, and for scales of the default size up to 4.
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+taskset -c "$server_cores" Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 read -r -t 30 display <"$scratch/display" || { echo "bench-idle: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display
@@ -76,6 +84,7 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
+echo "display :$display, wellnote on cores $program_cores, Xvfb on cores $server_cores"
 printf '%-20s %14s %12s %10s %16s\n' "case" "wellnote %core" "Xvfb %core" "frames/s" "wellnote ms/frame"
 for case in "${cases[@]}"; do
   IFS=x read -r width height scale <<<"$case"
@@ -89,7 +98,7 @@ for case in "${cases[@]}"; do
     printf '@\n'
   } >"$work/prop_config"
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null OMBREL_PRESENT_COUNT="$work/presents" \
-    LD_PRELOAD="$counter_library" exec "$program") >"$work/out.txt" 2>&1 &
+    LD_PRELOAD="$counter_library" exec taskset -c "$program_cores" "$program") >"$work/out.txt" 2>&1 &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wellnote #1 \(2006\)$' | head -n 1) ||
     { echo "bench-idle: no window for $case" >&2; exit 1; }

@@ -2,13 +2,17 @@
 // 1920 x 1080, 3840 x 2160): switch_page to the cover and to the introduction, the whole
 // work of the click that opens them (the loading band drawn, both pictures decoded and
 // fitted to the screen), beside its peer, the decoding of the page's two pictures alone.
+// The scene is the running program's: its screen is a tracked block and the loading
+// picture is held, so no switch empties a list of the tracked memory (which would create
+// and delete its marker file) or lets the decoder give its work blocks back.
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <utility>
 
 #include "app/pages.h"
 #include "app/show.h"
 #include "core/file.h"
+#include "core/mem.h"
 #include "image/image.h"
 
 namespace {
@@ -16,14 +20,15 @@ namespace {
 constexpr int32_t SWITCH_INTRODUCTION = 0;  // the first menu row's page
 
 struct SwitchScene {
-    std::vector<uint32_t> screen;
-    explicit SwitchScene(int32_t width, int32_t height) : screen(static_cast<size_t>(width) * height)
+    void* screen;
+    explicit SwitchScene(int32_t width, int32_t height)
+        : screen(mem_alloc(MEM_DYNAMIC, static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 4, "bench screen"))
     {
         show_release_all();
         g_show = SHOW_INITIAL;
         g_device.screen_width = width;
         g_device.screen_height = height;
-        g_device.screen = screen.data();
+        g_device.screen = static_cast<uint32_t*>(screen);
         g_data_folder = OMBREL_BENCH_DATA_DIR;
         char path[4096];
         file_data_path("loading.jpg", path, sizeof path);
@@ -34,6 +39,7 @@ struct SwitchScene {
         show_release_all();
         g_show = SHOW_INITIAL;
         g_device = {};
+        mem_free(screen);
     }
 };
 

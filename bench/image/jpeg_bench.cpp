@@ -4,7 +4,11 @@
 //   against libjpeg-turbo's libjpeg API.
 // - The presentation's pictures from the build's data folder, each and all together:
 //   image_load to the screen format (what the presentation runs, a fresh picture each
-//   time) against TurboJPEG decoding the same file to BGRX in a buffer it keeps.
+//   time) against TurboJPEG decoding the same file to BGRX in a buffer it keeps; and both
+//   decoding the files' bytes in memory into buffers they keep.
+// Every peer of libjpeg-turbo runs twice: with its defaults (accurate transform, smooth
+// upsampling) and with its fast settings (fast integer transform, plain repetition), the
+// work ours does; the goals are measured against the fast ones.
 // - A 12 megapixel 4:2:0 picture in memory with the output buffer reused: ours to R, G, B
 //   and to the screen format against TurboJPEG (RGB, BGRX) and stb_image (R, G, B in a
 //   block of its own each time), ours in a fresh block as well, and memcpy of the output
@@ -81,6 +85,7 @@ std::string bench_encode(const std::vector<uint8_t>& rgb, int width, int height,
 struct Picture {
     std::string name;
     std::string path;
+    std::string bytes;  // the file's contents
     int width;
     int height;
 };
@@ -95,6 +100,7 @@ struct BenchFiles {
     std::vector<Picture> pictures;
     BenchFiles()
     {
+        jpeg_hold();  // the decoder keeps its work blocks, as the program's pictures make it
         const std::vector<uint8_t> photo = bench_photo(BENCH_WIDTH, BENCH_HEIGHT);
         write_file("420.jpg", bench_encode(photo, BENCH_WIDTH, BENCH_HEIGHT, 2, 2, false));
         write_file("444.jpg", bench_encode(photo, BENCH_WIDTH, BENCH_HEIGHT, 1, 1, false));
@@ -103,7 +109,7 @@ struct BenchFiles {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(OMBREL_BENCH_DATA_DIR, error))
             if (entry.path().extension() == ".jpg")
-                pictures.push_back({entry.path().stem().string(), entry.path().string(), 0, 0});
+                pictures.push_back({entry.path().stem().string(), entry.path().string(), read_file(entry.path().string()), 0, 0});
         std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
         for (Picture& picture : pictures) {
             Image* image = image_load(picture.path.c_str(), IMAGE_SCREEN);
@@ -116,6 +122,7 @@ struct BenchFiles {
     }
     ~BenchFiles()
     {
+        jpeg_unhold();
         mem_free(keep_dynamic);
         mem_free(keep_storage);
     }
@@ -142,8 +149,8 @@ void BM_Ombrel(benchmark::State& state, const char* path)
     bench_rate(state, double{BENCH_WIDTH} * BENCH_HEIGHT);
 }
 
-// The same at a lower vector level, as on a processor without AVX2 (SSE2) or with no
-// vector unit at all (scalar); run only for levels below the best one.
+// The same at a lower vector level, as on a processor without AVX-512 (AVX2), without
+// AVX2 (SSE2) or with no vector unit at all (scalar); run only for levels below the best.
 void BM_OmbrelAt(benchmark::State& state, const char* path, VectorLevel level)
 {
     const VectorLevel saved = jpeg_selected_level();
@@ -152,7 +159,9 @@ void BM_OmbrelAt(benchmark::State& state, const char* path, VectorLevel level)
     jpeg_select_kernels(saved);
 }
 
-void BM_LibjpegTurbo(benchmark::State& state, const char* path)
+// libjpeg-turbo's libjpeg API; `fast` takes its fast integer transform and plain
+// repetition upsampling, the work our decoder does.
+void BM_LibjpegTurbo(benchmark::State& state, const char* path, bool fast)
 {
     std::vector<uint8_t> out(static_cast<size_t>(BENCH_WIDTH) * BENCH_HEIGHT * 3);
     for (auto _ : state) {
@@ -163,6 +172,10 @@ void BM_LibjpegTurbo(benchmark::State& state, const char* path)
         jpeg_create_decompress(&cinfo);
         jpeg_stdio_src(&cinfo, in);
         jpeg_read_header(&cinfo, TRUE);
+        if (fast) {
+            cinfo.dct_method = JDCT_IFAST;
+            cinfo.do_fancy_upsampling = FALSE;
+        }
         jpeg_start_decompress(&cinfo);
         const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
         while (cinfo.output_scanline < cinfo.output_height) {
@@ -202,9 +215,13 @@ void BM_ImageLoad(benchmark::State& state, std::vector<const Picture*> pictures)
     bench_rate(state, picture_pixels(pictures));
 }
 
+// TurboJPEG's flags of each run: its defaults (accurate transform, smooth upsampling) and
+// its fast settings, the work our decoder does; the goals are measured against the fast.
+constexpr int TURBO_FAST = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
+
 // TurboJPEG on the same files: each read into a buffer and decoded to BGRX, both buffers
 // kept from one decode to the next.
-void BM_TurboBgrx(benchmark::State& state, std::vector<const Picture*> pictures)
+void BM_TurboBgrx(benchmark::State& state, std::vector<const Picture*> pictures, int flags)
 {
     tjhandle handle = tjInitDecompress();
     std::vector<unsigned char> file, out;
@@ -217,7 +234,53 @@ void BM_TurboBgrx(benchmark::State& state, std::vector<const Picture*> pictures)
             const size_t got = std::fread(file.data(), 1, file.size(), in);
             std::fclose(in);
             out.resize(static_cast<size_t>(picture->width) * picture->height * 4);
-            if (got != file.size() || tjDecompress2(handle, file.data(), file.size(), out.data(), picture->width, 0, picture->height, TJPF_BGRX, 0) != 0) {
+            if (got != file.size() ||
+                tjDecompress2(handle, file.data(), file.size(), out.data(), picture->width, 0, picture->height, TJPF_BGRX, flags) != 0) {
+                state.SkipWithError("decode failed");
+                break;
+            }
+            benchmark::DoNotOptimize(out[0]);
+        }
+    }
+    tjDestroy(handle);
+    bench_rate(state, picture_pixels(pictures));
+}
+
+// Ours on the files' bytes in memory to the screen format, into one buffer kept across
+// decodes: the decode alone, as its peer below.
+void BM_OmbrelMemory(benchmark::State& state, std::vector<const Picture*> pictures)
+{
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        for (const Picture* picture : pictures) {
+            out.resize(static_cast<size_t>(picture->width) * picture->height * 4);
+            FILE* stream = fmemopen(const_cast<char*>(picture->bytes.data()), picture->bytes.size(), "rb");
+            bool ok = jpeg_begin(stream) && jpeg_read_frame();
+            if (ok)
+                ok = jpeg_decode_scan({.format = JPEG_FORMAT_SCREEN, .pixels = out.data(), .pitch = ptrdiff_t{picture->width} * 4,
+                                       .band = nullptr, .context = nullptr}) == 1;
+            jpeg_end();
+            std::fclose(stream);
+            if (!ok) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+            benchmark::DoNotOptimize(out[0]);
+        }
+    }
+    bench_rate(state, picture_pixels(pictures));
+}
+
+// TurboJPEG on the same bytes in memory to BGRX, into one buffer kept across decodes.
+void BM_TurboMemory(benchmark::State& state, std::vector<const Picture*> pictures, int flags)
+{
+    tjhandle handle = tjInitDecompress();
+    std::vector<unsigned char> out;
+    for (auto _ : state) {
+        for (const Picture* picture : pictures) {
+            out.resize(static_cast<size_t>(picture->width) * picture->height * 4);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(picture->bytes.data());
+            if (tjDecompress2(handle, bytes, picture->bytes.size(), out.data(), picture->width, 0, picture->height, TJPF_BGRX, flags) != 0) {
                 state.SkipWithError("decode failed");
                 break;
             }
@@ -271,14 +334,14 @@ void BM_OmbrelLargeFresh(benchmark::State& state)
     bench_rate(state, LARGE_PIXELS);
 }
 
-void BM_TurboLarge(benchmark::State& state, int pixel_format)
+void BM_TurboLarge(benchmark::State& state, int pixel_format, int flags)
 {
     const std::string& bytes = bench_files->large;
     tjhandle handle = tjInitDecompress();
     std::vector<unsigned char> out(static_cast<size_t>(LARGE_PIXELS) * tjPixelSize[pixel_format]);
     for (auto _ : state) {
         if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(), LARGE_WIDTH, 0, LARGE_HEIGHT,
-                          pixel_format, 0) != 0) {
+                          pixel_format, flags) != 0) {
             state.SkipWithError("decode failed");
             break;
         }
@@ -366,42 +429,58 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name.c_str(), arguments...)->Unit(benchmark::kMillisecond);
     };
     static constexpr const char* synthetic[][2] = {{"420", "420.jpg"}, {"444", "444.jpg"}, {"grey", "grey.jpg"}};
-    static constexpr std::pair<const char*, VectorLevel> lower_levels[] = {{"Sse2", VECTOR_SSE2}, {"Scalar", VECTOR_PORTABLE}};
+    static constexpr std::pair<const char*, VectorLevel> lower_levels[] = {
+        {"Avx2", VECTOR_AVX2}, {"Sse2", VECTOR_SSE2}, {"Scalar", VECTOR_PORTABLE}};
+    // Each peer with its defaults ("") and its fast settings ("Fast"); ours is paired with
+    // both, the fast one last.
+    static constexpr std::pair<const char*, int> turbo_flags[] = {{"", 0}, {"Fast", TURBO_FAST}};
+    const auto pair_both = [&pairs](const std::string& ours, const std::string& peer, const std::string& picture) {
+        for (const auto& [suffix, flags] : turbo_flags)
+            pairs.emplace_back(ours, peer + suffix + "/" + picture);
+    };
     for (const auto& [picture, path] : synthetic) {
         add(std::string("Ombrel/") + picture, BM_Ombrel, path);
         for (const auto& [name, level] : lower_levels)
             if (level < jpeg_best_level()) {
                 add(std::string("Ombrel") + name + "/" + picture, BM_OmbrelAt, path, level);
-                pairs.emplace_back(std::string("Ombrel") + name + "/" + picture, std::string("LibjpegTurbo/") + picture);
+                pair_both(std::string("Ombrel") + name + "/" + picture, "LibjpegTurbo", picture);
             }
-        add(std::string("LibjpegTurbo/") + picture, BM_LibjpegTurbo, path);
-        pairs.emplace_back(std::string("Ombrel/") + picture, std::string("LibjpegTurbo/") + picture);
+        for (const auto& [suffix, flags] : turbo_flags)
+            add(std::string("LibjpegTurbo") + suffix + "/" + picture, BM_LibjpegTurbo, path, flags != 0);
+        pair_both(std::string("Ombrel/") + picture, "LibjpegTurbo", picture);
     }
     std::vector<const Picture*> all;
+    const auto add_pictures = [&](const std::string& name, const std::vector<const Picture*>& pictures) {
+        add("ImageLoad/" + name, BM_ImageLoad, pictures);
+        add("OmbrelMemory/" + name, BM_OmbrelMemory, pictures);
+        for (const auto& [suffix, flags] : turbo_flags) {
+            add(std::string("TurboBgrx") + suffix + "/" + name, BM_TurboBgrx, pictures, flags);
+            add(std::string("TurboMemory") + suffix + "/" + name, BM_TurboMemory, pictures, flags);
+        }
+        pair_both("ImageLoad/" + name, "TurboBgrx", name);
+        pair_both("OmbrelMemory/" + name, "TurboMemory", name);
+    };
     for (const Picture& picture : bench_files->pictures) {
         if (picture.width == 0)
             continue;
         all.push_back(&picture);
-        add("ImageLoad/" + picture.name, BM_ImageLoad, std::vector<const Picture*>{&picture});
-        add("TurboBgrx/" + picture.name, BM_TurboBgrx, std::vector<const Picture*>{&picture});
-        pairs.emplace_back("ImageLoad/" + picture.name, "TurboBgrx/" + picture.name);
+        add_pictures(picture.name, {&picture});
     }
-    if (!all.empty()) {
-        add("ImageLoad/all", BM_ImageLoad, all);
-        add("TurboBgrx/all", BM_TurboBgrx, all);
-        pairs.emplace_back("ImageLoad/all", "TurboBgrx/all");
-    }
+    if (!all.empty())
+        add_pictures("all", all);
     add("OmbrelLarge/rgb", BM_OmbrelLarge, JPEG_FORMAT_RGB);
     add("OmbrelLarge/screen", BM_OmbrelLarge, JPEG_FORMAT_SCREEN);
     add("OmbrelLargeFresh/rgb", BM_OmbrelLargeFresh);
-    add("TurboLarge/rgb", BM_TurboLarge, static_cast<int>(TJPF_RGB));
-    add("TurboLarge/bgrx", BM_TurboLarge, static_cast<int>(TJPF_BGRX));
+    for (const auto& [suffix, flags] : turbo_flags) {
+        add(std::string("TurboLarge") + suffix + "/rgb", BM_TurboLarge, static_cast<int>(TJPF_RGB), flags);
+        add(std::string("TurboLarge") + suffix + "/bgrx", BM_TurboLarge, static_cast<int>(TJPF_BGRX), flags);
+    }
     add("StbLarge/rgb", BM_StbLarge);
     add("MemcpyLarge/rgb", BM_MemcpyLarge, 3);
     add("MemcpyLarge/bgrx", BM_MemcpyLarge, 4);
-    pairs.emplace_back("OmbrelLarge/rgb", "TurboLarge/rgb");
-    pairs.emplace_back("OmbrelLarge/screen", "TurboLarge/bgrx");
-    pairs.emplace_back("OmbrelLargeFresh/rgb", "TurboLarge/rgb");
+    pair_both("OmbrelLarge/rgb", "TurboLarge", "rgb");
+    pair_both("OmbrelLarge/screen", "TurboLarge", "bgrx");
+    pair_both("OmbrelLargeFresh/rgb", "TurboLarge", "rgb");
     pairs.emplace_back("OmbrelLarge/rgb", "StbLarge/rgb");
     pairs.emplace_back("OmbrelLarge/rgb", "MemcpyLarge/rgb");
     pairs.emplace_back("OmbrelLarge/screen", "MemcpyLarge/bgrx");

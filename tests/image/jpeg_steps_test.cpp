@@ -241,7 +241,9 @@ TEST(Huffman, LookupGivesTheLinearSearchSymbol)
         for (int sample = 0; sample < 40; ++sample) {
             const std::string raw = random_data(random);
             JpegBits bits{};
-            JpegBitCursor cursor{as_bits(raw), 64};
+            JpegBitCursor cursor{};
+            cursor.buffer = as_bits(raw);
+            cursor.count = 64;
             const int symbol = jpeg_decode_symbol(cursor, bits, *lookup);
             ReferenceBits reference(raw);
             ASSERT_EQ(symbol, jpeg_reference_decode_symbol(table)) << "trial " << trial;
@@ -347,6 +349,82 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
             for (int n = 0; n < 64; ++n)
                 ASSERT_EQ(out[9 * (n / 8) + n % 8], expected[n]) << "level " << level << ", trial " << trial;
             ASSERT_EQ(std::count(natural, natural + 64, 0), 64) << "the block is left zero";
+        }
+    }
+}
+
+// Blocks with zero rows or columns take shortcuts in the vector paths, and blocks side by
+// side go through the transform in pairs: each shape of sparse block, alone and paired
+// with every other shape (so that one block's zeros must not decide for the other's),
+// gives at every level the bytes of the reference transform, with photo-sized and
+// overflowing values.
+TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
+{
+    struct Shape {
+        const char* name;
+        bool (*kept)(int row, int column);
+    };
+    static constexpr Shape shapes[] = {
+        {"dense", [](int, int) { return true; }},
+        {"upper rows", [](int row, int) { return row < 4; }},
+        {"left columns", [](int, int column) { return column < 4; }},
+        {"top left quarter", [](int row, int column) { return row < 4 && column < 4; }},
+        {"first row", [](int row, int) { return row == 0; }},
+        {"first column", [](int, int column) { return column == 0; }},
+        {"lower rows", [](int row, int) { return row >= 4; }},
+        {"right columns", [](int, int column) { return column >= 4; }},
+        {"last row and column", [](int row, int column) { return row == 7 || column == 7; }},
+    };
+    std::mt19937 random(5);
+    uint32_t scale[64];
+    const auto fill = [&random](const Shape& shape, bool huge, int32_t* natural) {
+        for (int n = 0; n < 64; ++n) {
+            natural[n] = 0;
+            if (shape.kept(n / 8, n % 8) && random() % 4 != 0)
+                natural[n] = huge ? static_cast<int32_t>(random()) : static_cast<int32_t>(random() % 2048) - 1024;
+        }
+    };
+    const auto expected_bytes = [](const int32_t* quant, const int32_t* natural) {
+        int32_t zigzag[64], dequantised[64];
+        for (int n = 0; n < 64; ++n)
+            zigzag[jpeg_zigzag_index[n]] = natural[n];
+        jpeg_reference_dequantise(quant, zigzag, dequantised);
+        return reference_store(dequantised);
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        int32_t quant[64];
+        for (int32_t& q : quant)
+            q = trial % 3 == 0 ? static_cast<int32_t>(random() % 65536) : 1 + static_cast<int32_t>(random() % 100);
+        jpeg_scale_build(quant, scale);
+        const bool huge = trial % 4 == 0;
+        for (const Shape& left_shape : shapes) {
+            for (const Shape& right_shape : shapes) {
+                int32_t left[65], right[65];
+                fill(left_shape, huge, left);
+                fill(right_shape, huge, right);
+                const std::vector<uint8_t> want_left = expected_bytes(quant, left);
+                const std::vector<uint8_t> want_right = expected_bytes(quant, right);
+                for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level) {
+                    const JpegKernels& kernels = jpeg_kernels_for(static_cast<VectorLevel>(level));
+                    int32_t a[65], b[65];
+                    std::memcpy(a, left, sizeof a);
+                    std::memcpy(b, right, sizeof b);
+                    uint8_t pair[8 * 19] = {}, single[8 * 11] = {};
+                    kernels.idct_store_pair(a, b, scale, pair, 19);
+                    std::memcpy(a, left, sizeof a);
+                    kernels.idct_store(a, scale, single, 11);
+                    for (int n = 0; n < 64; ++n) {
+                        const int row = n / 8, column = n % 8;
+                        ASSERT_EQ(pair[19 * row + column], want_left[n])
+                            << "level " << level << ", " << left_shape.name << " beside " << right_shape.name << ", trial " << trial;
+                        ASSERT_EQ(pair[19 * row + 8 + column], want_right[n])
+                            << "level " << level << ", " << right_shape.name << " right of " << left_shape.name << ", trial " << trial;
+                        ASSERT_EQ(single[11 * row + column], want_left[n]) << "level " << level << ", " << left_shape.name << ", trial " << trial;
+                    }
+                    ASSERT_EQ(pair[19 * 7 + 16], 0) << "nothing is stored past the pair's 16 columns";
+                    ASSERT_EQ(std::count(a, a + 64, 0) + std::count(b, b + 64, 0), 128) << "both blocks are left zero";
+                }
+            }
         }
     }
 }
