@@ -178,3 +178,6 @@ install(DIRECTORY ${OMBREL_WEB_ENGINE_DIR}/ DESTINATION ${OMBREL_WEB_DIR} COMPON
 install(FILES ${WELLNOTE_FILES_DIR}/ombrel.1.gz DESTINATION share/man/man1 COMPONENT ombrel)
 install(FILES ${WELLNOTE_FILES_DIR}/copyright ${WELLNOTE_FILES_DIR}/ombrel-doc/changelog.gz DESTINATION ${OMBREL_DOC_DIR}
         COMPONENT ombrel)
+# The author's guide, and the example issue as its worked example beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/content/guide.md DESTINATION ${OMBREL_DOC_DIR} COMPONENT ombrel)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${OMBREL_DOC_DIR}/examples COMPONENT ombrel)
