@@ -210,3 +210,8 @@ void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_
 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
 void frame_overlay_vector(const FrameView& view, int32_t page_row, FrameBand band);
 #endif
+#if OMBREL_WASM_VECTOR
+void frame_water_wasm(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+void frame_wrap_wasm(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+void frame_overlay_wasm(const FrameView& view, int32_t page_row, FrameBand band);
+#endif
