@@ -202,18 +202,11 @@ void frame_water_wasm(const FrameView& view, WaterPhases phases, int32_t page_ro
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_simd(rows.above, rows.row, rows.below, width, table);
         const uint8_t* page = frame_page_row(view, page_row, y);
-        out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
-        out[width - 1] =
-            view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
         frame_refract_wrap(table, width, pixels, y);
         const int32_t split = table.wrap_from < width - 1 ? table.wrap_from : width - 1;
         frame_refract_inside(out, view.background + int64_t(y) * width, table, page, 1, split);
         frame_refract_wrapped(out, view.background, table, page, y * width, pixels, split > 1 ? split : 1, width - 1);
-        if (page) {
-            out[0] = frame_blend(out[0], page[0]);
-            if (width > 1)
-                out[width - 1] = frame_blend(out[width - 1], page[width - 1]);
-        }
+        frame_refract_ends(view, rows, page, y);
     }
 }
 

@@ -95,10 +95,11 @@ def native_cpu_ms(bench, repetitions):
     """The native frame benchmark's median CPU ms a frame for each size: the shipped
     pictures, the fast path, one thread."""
     sizes = "|".join(f"{w}x{h}" for w, h in SIZES)
-    out = subprocess.run([str(bench), f"--benchmark_filter=^water/shipped/screen/fast/t1/({sizes})/",
-                          f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"],
-                         check=True, capture_output=True, text=True).stdout
-    runs = json.loads(out[out.index("{"):out.rindex("}") + 1])["benchmarks"]
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([str(bench), f"--benchmark_filter=^water/shipped/screen/fast/t1/({sizes})/",
+                        f"--benchmark_repetitions={repetitions}", f"--benchmark_out={out.name}",
+                        "--benchmark_out_format=json"], check=True, capture_output=True)
+        runs = json.load(open(out.name))["benchmarks"]
     result = {}
     for size in SIZES:
         label = f"{size[0]}x{size[1]}"
