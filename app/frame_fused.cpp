@@ -91,6 +91,18 @@ int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint
     return frame_wrap_index(y * width + x + d, pixels);
 }
 
+void frame_refract_ends(const FrameView& view, const HeightRows& rows, const uint8_t* page, int32_t y)
+{
+    const int32_t width = view.width;
+    const int32_t pixels = width * view.height;
+    uint32_t* out = view.screen + int64_t(y) * width;
+    for (int32_t x : {int32_t(0), width - 1}) {
+        const uint32_t pixel =
+            view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, x)];
+        out[x] = page ? frame_blend(pixel, page[x]) : pixel;
+    }
+}
+
 void frame_refract_wrap(RefractTable& table, int32_t width, int32_t pixels, int32_t y)
 {
     const int32_t row_start = y * width;
@@ -158,9 +170,7 @@ void frame_water_fused(const FrameView& view, WaterPhases phases, int32_t page_r
             frame_refract_run(out, view.background + int64_t(y) * width, table, 1, split);
             for (int32_t x = split > 1 ? split : 1; x < width - 1; ++x)
                 out[x] = view.background[frame_wrapped_index(table, y * width, pixels, x)];
-            out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
-            out[width - 1] =
-                view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
+            frame_refract_ends(view, rows, nullptr, y);
         }
         if (page)
             frame_blend_row(out, page, width);

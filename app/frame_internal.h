@@ -129,6 +129,9 @@ void frame_refract_table(const uint8_t* above, const uint8_t* row, const uint8_t
 // height periods.
 int32_t frame_refract_index(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t width,
                             int32_t pixels, int32_t y, int32_t x);
+// The two end pixels of water row y, with the page blended in where page is not null:
+// for the kernels whose inner pixels blend the page as they draw them.
+void frame_refract_ends(const FrameView& view, const HeightRows& rows, const uint8_t* page, int32_t y);
 // Brings the reads of row y into the screen once per table entry instead of once per
 // pixel. In a row that reads outside the screen, each d[i] becomes wrap(y × W + d[i]) -
 // y × W, so that 0 <= y × W + d < W × H; a row that reads inside keeps its table. Either
@@ -209,4 +212,9 @@ void frame_overlay_fused(const FrameView& view, int32_t page_row, FrameBand band
 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
 void frame_wrap_vector(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
 void frame_overlay_vector(const FrameView& view, int32_t page_row, FrameBand band);
+#endif
+#if OMBREL_WASM_VECTOR
+void frame_water_wasm(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
+void frame_wrap_wasm(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
+void frame_overlay_wasm(const FrameView& view, int32_t page_row, FrameBand band);
 #endif

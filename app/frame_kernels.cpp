@@ -10,6 +10,9 @@ static constexpr FrameKernels frame_tables[] = {
 #if OMBREL_X86_VECTOR
     {.needs = VECTOR_AVX2, .whole_frame = false,
      .water = frame_water_vector, .wrap = frame_wrap_vector, .overlay = frame_overlay_vector},
+#elif OMBREL_WASM_VECTOR
+    {.needs = VECTOR_WASM128, .whole_frame = false,
+     .water = frame_water_wasm, .wrap = frame_wrap_wasm, .overlay = frame_overlay_wasm},
 #endif
 };
 

@@ -229,17 +229,11 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
                                       int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
-        out[0] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, 0)];
-        out[width - 1] = view.background[frame_refract_index(rows.above, rows.row, rows.below, width, pixels, y, width - 1)];
         frame_refract_wrap(table, width, pixels, y);
         const int32_t split = table.wrap_from < width - 1 ? table.wrap_from : width - 1;
         frame_refract_inside(out, view.background + int64_t(y) * width, table, page, 1, split);
         frame_refract_wrapped(out, view.background, table, page, y * width, pixels, split > 1 ? split : 1, width - 1);
-        if (page) {
-            out[0] = frame_blend(out[0], page[0]);
-            if (width > 1)
-                out[width - 1] = frame_blend(out[width - 1], page[width - 1]);
-        }
+        frame_refract_ends(view, rows, page, y);
     }
 }
 

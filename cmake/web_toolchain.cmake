@@ -1,6 +1,6 @@
 # Cross build for the browser with Debian's Emscripten package: WebAssembly with threads
-# (the sound feeder is a real thread) and SIMD (the portable frame path vectorises; the
-# x86 kernels are left out by core/vector.h).
+# (the sound feeder is a real thread) and 128-bit SIMD (the frame's WebAssembly kernels,
+# app/frame_wasm.cpp, picked at build time by core/vector.h; the x86 ones are left out).
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 # Emscripten's linker runs its JavaScript tools on the machine's Node, which finds

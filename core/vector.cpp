@@ -11,6 +11,8 @@ static VectorLevel vector_detect()
         return VECTOR_AVX2;
     if (__builtin_cpu_supports("sse2"))
         return VECTOR_SSE2;
+#elif OMBREL_WASM_VECTOR
+    return VECTOR_WASM128;
 #endif
     return VECTOR_PORTABLE;
 }

@@ -1,9 +1,11 @@
-// The x86 vector units as a build and a processor offer them, and the kernel tables picked
+// The vector units as a build and a processor offer them, and the kernel tables picked
 // by them. OMBREL_X86_VECTOR is 1 when the x86 kernels (SSE2, AVX2) of the decoder and the
-// frame are compiled (and the decoder's AVX-512 ones): an x86 processor and the build's OMBREL_VECTOR option on. Elsewhere
-// (arm64, WebAssembly, or the option off) only the portable kernels are, and no x86 header
-// is included. The decoder (image/jpeg_kernels.cpp) and the frame (app/frame_kernels.cpp)
-// pick their kernels through VectorKernels.
+// frame are compiled (and the decoder's AVX-512 ones): an x86 processor and the build's
+// OMBREL_VECTOR option on. OMBREL_WASM_VECTOR is 1 when the WebAssembly SIMD kernels are:
+// a web build compiled with -msimd128 and the option on; the browser's level is then known
+// at build time. Elsewhere (arm64, or the option off) only the portable kernels are, and
+// no vector header is included. The decoder (image/jpeg_kernels.cpp) and the frame
+// (app/frame_kernels.cpp) pick their kernels through VectorKernels.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +15,26 @@
 #else
 #define OMBREL_X86_VECTOR 0
 #endif
+#if OMBREL_VECTOR && defined(__wasm_simd128__)
+#define OMBREL_WASM_VECTOR 1
+#else
+#define OMBREL_WASM_VECTOR 0
+#endif
 
 // What a kernel needs of the processor, in rising order: each level runs the kernels of
-// the levels below it.
-// VECTOR_AVX512 is AVX2 with AVX-512 F, BW and VL.
-enum VectorLevel : int32_t { VECTOR_PORTABLE = 0, VECTOR_SSE2 = 1, VECTOR_AVX2 = 2, VECTOR_AVX512 = 3 };
+// the levels below it. VECTOR_WASM128, WebAssembly's 128-bit SIMD, ranks with SSE2: a
+// build holds the kernels of one or the other, never both. VECTOR_AVX512 is AVX2 with
+// AVX-512 F, BW and VL.
+enum VectorLevel : int32_t {
+    VECTOR_PORTABLE = 0,
+    VECTOR_SSE2 = 1,
+    VECTOR_WASM128 = 1,
+    VECTOR_AVX2 = 2,
+    VECTOR_AVX512 = 3,
+};
 
-// The highest level whose kernels this build compiles and the processor runs, found once:
-// VECTOR_PORTABLE without the x86 kernels.
+// The highest level whose kernels this build compiles and the processor runs, found once
+// on x86 and fixed by the build on WebAssembly: VECTOR_PORTABLE without vector kernels.
 VectorLevel vector_level();
 
 // A module's kernel tables are an array indexed by path, one table for each path this

@@ -1,11 +1,12 @@
 // The browser's window back end: the page's canvas stands for the window. Its input
 // events (emscripten/html5.h) become the messages the Windows platform would have sent,
-// in a queue that stands for the thread's message queue; a small piece of JavaScript
-// puts the screen onto the canvas, which the page shows at the largest whole scale that
-// fits the tab (CSS pixelated, never blurred). Gamepads (the Gamepad API) are read at
-// every pump and give the keys they stand for. A finger on the canvas is the left button
-// held: it drags the page and a tap opens a menu row, as the mouse does. The page's frame
-// callback paces the main loop (app/web_main.cpp), so the page's thread never sleeps here.
+// in a queue that stands for the thread's message queue; the screen goes onto the canvas
+// in the canvas's byte order, turned in wasm and copied by a small piece of JavaScript,
+// and the page shows it at the largest whole scale that fits the tab (CSS pixelated,
+// never blurred). Gamepads (the Gamepad API) are read at every pump and give the keys
+// they stand for. A finger on the canvas is the left button held: it drags the page and a
+// tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
+// (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -14,9 +15,14 @@
 #include <cstring>
 
 #include "core/message_box.h"
+#include "core/vector.h"
 #include "device/window_ops.h"
 #include "device/window_pad.h"
 #include "device/window_scale.h"
+
+#if OMBREL_WASM_VECTOR
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -96,10 +102,15 @@ EM_JS(void, web_set_title, (const char* title), {
     document.title = new TextDecoder('windows-1251').decode(HEAPU8.slice(title, end));
 });
 
-// The screen's top-down pixels 0xAARRGGBB into the canvas, whose pixels are bytes R, G, B,
-// A: red and blue change places and every pixel is opaque. The canvas takes the screen's
-// size.
-EM_JS(void, web_put_pixels, (const uint32_t* pixels, int32_t width, int32_t height), {
+// The canvas's pixels are bytes R, G, B, A. The screen's rows go to it through
+// web_canvas_rows, turned into that order in wasm a part at a time, a part small enough
+// to stay in the cache between the turn and the page's copy of it.
+constexpr int32_t WEB_CANVAS_PART = 16384;  // pixels
+alignas(16) uint32_t web_canvas_rows[WEB_CANVAS_PART];
+
+// The image the canvas is drawn from, made anew when the screen's size changes; the
+// canvas takes the screen's size.
+EM_JS(void, web_canvas_begin, (int32_t width, int32_t height), {
     const canvas = document.getElementById('canvas');
     if (canvas.width != width || canvas.height != height) {
         canvas.width = width;
@@ -108,17 +119,51 @@ EM_JS(void, web_put_pixels, (const uint32_t* pixels, int32_t width, int32_t heig
     const view = Module.ombrelView;
     if (!view || view.image.width != width || view.image.height != height) {
         const context = canvas.getContext('2d', {alpha : false});
-        const image = context.createImageData(width, height);
-        Module.ombrelView = {context, image, words : new Uint32Array(image.data.buffer)};
+        Module.ombrelView = {context, image : context.createImageData(width, height)};
     }
-    const {context, image, words} = Module.ombrelView;
-    const source = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    for (let i = 0; i < words.length; ++i) {
-        const pixel = source[i];
-        words[i] = 0xFF000000 | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
-    }
+});
+
+// `bytes` bytes of canvas pixels at `rgba` into the image from byte `at` on.
+EM_JS(void, web_canvas_put, (const uint8_t* rgba, int32_t at, int32_t bytes), {
+    Module.ombrelView.image.data.set(HEAPU8.subarray(rgba, rgba + bytes), at);
+});
+
+EM_JS(void, web_canvas_show, (), {
+    const {context, image} = Module.ombrelView;
     context.putImageData(image, 0, 0);
 });
+
+// Pixels 0xAARRGGBB as the canvas's bytes R, G, B, A: red and blue change places and
+// every pixel is opaque.
+void web_canvas_order(const uint32_t* pixels, uint32_t* out, int32_t count)
+{
+    int32_t i = 0;
+#if OMBREL_WASM_VECTOR
+    const v128_t opaque = wasm_i32x4_splat(int32_t(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const v128_t v = wasm_v128_load(pixels + i);
+        const v128_t turned = wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out + i, wasm_v128_or(turned, opaque));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t pixel = pixels[i];
+        out[i] = 0xFF000000u | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+    }
+}
+
+// The screen's top-down pixels into the canvas.
+void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
+{
+    web_canvas_begin(width, height);
+    const int64_t count = int64_t(width) * height;
+    for (int64_t at = 0; at < count; at += WEB_CANVAS_PART) {
+        const int32_t part = int32_t(count - at < WEB_CANVAS_PART ? count - at : WEB_CANVAS_PART);
+        web_canvas_order(pixels + at, web_canvas_rows, part);
+        web_canvas_put(reinterpret_cast<const uint8_t*>(web_canvas_rows), int32_t(at * 4), part * 4);
+    }
+    web_canvas_show();
+}
 
 // The box over the page: caption, text and a button that closes it.
 EM_JS(void, web_show_box, (const char* caption, const char* text), {

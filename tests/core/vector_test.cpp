@@ -10,9 +10,11 @@ struct Table {
     VectorLevel needs;
 };
 
-// The frame's shape (two portable paths, then AVX2) and the decoder's (one path a level),
-// each with the x86 kernels and in a build without them.
+// The frame's shape (two portable paths, then AVX2, or WebAssembly SIMD in the web build)
+// and the decoder's (one path a level), each with the vector kernels and in a build
+// without them.
 constexpr Table frame_tables[] = {{VECTOR_PORTABLE}, {VECTOR_PORTABLE}, {VECTOR_AVX2}};
+constexpr Table frame_wasm_tables[] = {{VECTOR_PORTABLE}, {VECTOR_PORTABLE}, {VECTOR_WASM128}};
 constexpr Table frame_portable_tables[] = {{VECTOR_PORTABLE}, {VECTOR_PORTABLE}};
 constexpr Table decoder_tables[] = {{VECTOR_PORTABLE}, {VECTOR_SSE2}, {VECTOR_AVX2}};
 constexpr Table decoder_portable_tables[] = {{VECTOR_PORTABLE}};
@@ -29,6 +31,9 @@ constexpr auto frame = [](VectorLevel processor, int32_t wanted) { return vector
 constexpr auto frame_portable = [](VectorLevel processor, int32_t wanted) {
     return vector_path(frame_portable_tables, processor, wanted);
 };
+constexpr auto frame_wasm = [](VectorLevel processor, int32_t wanted) {
+    return vector_path(frame_wasm_tables, processor, wanted);
+};
 constexpr auto decoder = [](VectorLevel processor, int32_t wanted) { return vector_path(decoder_tables, processor, wanted); };
 constexpr auto decoder_portable = [](VectorLevel processor, int32_t wanted) {
     return vector_path(decoder_portable_tables, processor, wanted);
@@ -44,6 +49,9 @@ TEST(VectorPath, MissingPathFallsBackToBestBelow)
         {"frame", frame, VECTOR_PORTABLE, 2, 1},
         {"frame", frame, VECTOR_PORTABLE, 0, 0},
         {"frame", frame, VECTOR_AVX2, 3, 2},
+        {"frame wasm", frame_wasm, VECTOR_WASM128, 2, 2},
+        {"frame wasm", frame_wasm, VECTOR_WASM128, 1, 1},
+        {"frame wasm", frame_wasm, VECTOR_PORTABLE, 2, 1},
         {"frame portable", frame_portable, VECTOR_AVX2, 2, 1},
         {"frame portable", frame_portable, VECTOR_AVX2, 0, 0},
         {"decoder", decoder, VECTOR_AVX2, 2, 2},
