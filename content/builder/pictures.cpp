@@ -3,12 +3,11 @@
 
 #include "font_grid.h"
 #include "jpeg_out.h"
-#include "page.h"
 #include "scenery.h"
 
 #include <set>
 
-void pictures_build(const std::string& source_dir, const Manifest& manifest,
+std::vector<PagePicture> pictures_build(const std::string& source_dir, const Manifest& manifest,
                     const std::vector<ConfigLine>& layout_lines, const std::vector<ConfigLine>& scenery_lines,
                     const std::string& out_dir)
 {
@@ -17,14 +16,15 @@ void pictures_build(const std::string& source_dir, const Manifest& manifest,
     std::vector<PageLabel> labels;
     for (int page : manifest.menu) {
         const ConfigLine& line = manifest.pages[static_cast<size_t>(page)].line;
-        labels.push_back({manifest.pages[static_cast<size_t>(page)].label, line.file, line.number});
+        labels.push_back({manifest.pages[static_cast<size_t>(page)].label, page, line.file, line.number});
     }
     std::set<std::string> backgrounds;
+    std::vector<PagePicture> pictures;
     for (size_t number = 0; number < manifest.pages.size(); number++) {
         const ManifestPage& page = manifest.pages[number];
         const bool cover = static_cast<int>(number) == manifest.cover;
-        const PagePicture picture =
-            page_build(layout, source_dir + "/pages/" + page.source, cover ? &labels : nullptr);
+        pictures.push_back(page_build(layout, source_dir + "/pages/" + page.source, cover ? &labels : nullptr));
+        const PagePicture& picture = pictures.back();
         jpeg_out_grey(out_dir + "/" + page.picture, picture.width, picture.height, picture.grey, quality);
         if (backgrounds.insert(page.background).second)
             scenery_background(scenery_lines, page.background, out_dir);
@@ -33,4 +33,5 @@ void pictures_build(const std::string& source_dir, const Manifest& manifest,
     scenery_loading(scenery_lines, layout, out_dir);
     for (const ConfigLine* line : config_find(scenery_lines, "", "water"))
         scenery_water(scenery_lines, config_word(*line, 1), out_dir);
+    return pictures;
 }
