@@ -1,5 +1,5 @@
 // The issue's build (`ombrel build`): the same sources give the same bytes on every run, the
-// build's data folder is such a run and holds just the files its compiled manifest names,
+// build's data folder is such a run and holds just the files its compiled manifest names and the pages' text,
 // Wellnote #1's manifest is today's fixed table, and faulty sources stop the build with
 // the file and line.
 #include "support/temp_dir.h"
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/issue.h"
+#include "content/builder/text_out.h"
 #include "image/image.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +51,10 @@ Issue content_issue(const fs::path& data)
 }
 
 // The files a data folder holds: the engine's own pictures, the pictures and tracks its
-// compiled manifest names, and the manifest.
+// compiled manifest names, the manifest and the pages' text.
 std::set<std::string> content_named_files(const Issue& issue)
 {
-    std::set<std::string> names{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE};
+    std::set<std::string> names{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE, TEXT_FILE};
     names.insert(std::begin(ISSUE_WATER_PICTURES), std::end(ISSUE_WATER_PICTURES));
     for (int32_t i = 0; i < issue.page_count; ++i) {
         names.insert(issue.pages[i].background);
