@@ -1,7 +1,7 @@
 // The build (`ombrel build`): the same sources give the same bytes on every run, the
-// build's data folder is such a run and holds just the files its compiled manifest names and the pages' text,
-// Wellnote #1's manifest is today's fixed table, and faulty sources stop the build with
-// the file and line.
+// build's data folder is such a run and holds just the files its compiled manifest names
+// and the pages' text, Wellnote #1's manifest is today's fixed table, and faulty sources
+// stop the build with the file and line.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
