@@ -97,6 +97,7 @@ endforeach()
 add_custom_target(wellnote_package_files ALL DEPENDS ${WELLNOTE_FILES})
 
 get_directory_property(WELLNOTE_BUILT_DATA_DIR DIRECTORY content DEFINITION OMBREL_DATA_DIR)
+get_directory_property(WELLNOTE_TEXT_EDITION DIRECTORY content DEFINITION OMBREL_TEXT_EDITION)
 install(TARGETS wellnote RUNTIME DESTINATION ${WELLNOTE_PROGRAM_DIR})
 # Stripped as Debian strips a program: its symbols, and the compilers' notes in .comment
 # and .note, which lintian finds unneeded.
@@ -109,3 +110,4 @@ install(FILES ${WELLNOTE_FILES_DIR}/${WELLNOTE_METAINFO_NAME} DESTINATION ${WELL
 install(DIRECTORY ${WELLNOTE_FILES_DIR}/icons/ DESTINATION share/icons/hicolor)
 install(FILES ${WELLNOTE_FILES_DIR}/wellnote.6.gz DESTINATION share/man/man6)
 install(FILES ${WELLNOTE_FILES_DIR}/copyright ${WELLNOTE_FILES_DIR}/changelog.gz DESTINATION ${WELLNOTE_DOC_DIR})
+install(FILES ${WELLNOTE_TEXT_EDITION} DESTINATION ${WELLNOTE_DOC_DIR})

@@ -18,7 +18,7 @@ static constexpr ToolCommand tool_commands[] = {
     {"menu", "menu [--data DIR]", tool_menu},
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
     {"new", "new DIR", tool_new},
-    {"build", "build [--depfile FILE] SRC OUT", tool_build},
+    {"build", "build [--depfile FILE] [--edition FILE] SRC OUT", tool_build},
 };
 
 int tool_refuse(const char* name, const char* problem, const char* argument)
