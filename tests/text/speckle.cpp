@@ -1,9 +1,13 @@
 // The speckle of a frame; see speckle.h.
 #include "speckle.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "app/issue.h"
+#include "support/jpeg_encode.h"
 #include "support/temp_dir.h"
 
 Speckle speckle_count(const Picture& picture, int threshold)
@@ -46,4 +50,24 @@ std::optional<Picture> speckle_shot(const std::string& ombrel, const std::string
     if (std::system(command.c_str()) != 0)
         return std::nullopt;
     return ppm_read(read_file(out));
+}
+
+bool speckle_bare(const std::string& data, const std::string& work, std::string* bare)
+{
+    Issue issue;
+    char reason[256] = "";
+    if (issue_load(data.c_str(), &issue, reason, sizeof reason) != ISSUE_READ) {
+        std::fprintf(stderr, "speckle: %s: %s\n", data.c_str(), reason);
+        return false;
+    }
+    const std::string copy = work + "/data";
+    std::filesystem::copy(data, copy,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    for (int32_t i = 0; i < issue.page_count; ++i)
+        if (!jpeg_encode_file(copy + "/" + issue.pages[i].page, 640, 300, [](int, int) { return 0x808080u; })) {
+            std::fprintf(stderr, "speckle: cannot write %s\n", issue.pages[i].page);
+            return false;
+        }
+    *bare = copy;
+    return true;
 }

@@ -32,3 +32,8 @@ constexpr SpecklePhase SPECKLE_PHASES[] = {{0, 0},     {37, 11},   {90, 60},    
 // top; null when the tool fails. `work` is a folder for the frame's file.
 std::optional<Picture> speckle_shot(const std::string& ombrel, const std::string& data, int page,
                                     SpecklePhase phase, const std::string& work);
+
+// A copy of the data folder DATA in work/data whose page pictures are a flat 128, one
+// screen high: its frames are the refracted background alone. False, with a line on
+// standard error, when DATA holds no issue or a picture cannot be written.
+bool speckle_bare(const std::string& data, const std::string& work, std::string* bare);

@@ -12,32 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/issue.h"
-#include "support/jpeg_encode.h"
-
 namespace fs = std::filesystem;
-
-namespace {
-
-// DATA copied into work/data with every page picture flat and one screen high.
-bool speckle_bare(const std::string& data, const std::string& work, std::string* bare)
-{
-    Issue issue;
-    char reason[256] = "";
-    if (issue_load(data.c_str(), &issue, reason, sizeof reason) != ISSUE_READ) {
-        std::fprintf(stderr, "speckle_measure: %s: %s\n", data.c_str(), reason);
-        return false;
-    }
-    const std::string copy = work + "/data";
-    fs::copy(data, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (int32_t i = 0; i < issue.page_count; ++i)
-        if (!jpeg_encode_file(copy + "/" + issue.pages[i].page, 640, 300, [](int, int) { return 0x808080u; }))
-            return false;
-    *bare = copy;
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
