@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "water.txt:5: unknown directive '@frame'"},
         BrokenSource{"FigureCommandShort", "pages/sound.txt", "arrow 120 64 236 64", "arrow 120 64",
                      "sound.txt:12: 'arrow' needs more values"},
-        BrokenSource{"TileSizeNotDividing", "backgrounds.txt", "tiles 40 3 0.62", "tiles 48 3 0.62",
+        BrokenSource{"TileSizeNotDividing", "backgrounds.txt", "tiles 40 1 0.72 5", "tiles 48 1 0.72 5",
                      "the tile size must divide the picture's size"},
         BrokenSource{"BadColour", "backgrounds.txt", "#0a3552", "#0a35", "is not a colour"},
         // the cover must stay one screen high
