@@ -163,6 +163,9 @@ install(DIRECTORY ${WELLNOTE_FILES_DIR}/icons/ DESTINATION share/icons/hicolor C
 install(FILES ${WELLNOTE_FILES_DIR}/wellnote.6.gz DESTINATION share/man/man6 COMPONENT wellnote)
 install(FILES ${WELLNOTE_FILES_DIR}/copyright ${WELLNOTE_FILES_DIR}/wellnote-doc/changelog.gz DESTINATION ${WELLNOTE_DOC_DIR}
         COMPONENT wellnote)
+# The text edition: the whole issue as one HTML file.
+get_directory_property(WELLNOTE_TEXT_EDITION DIRECTORY content DEFINITION OMBREL_TEXT_EDITION)
+install(FILES ${WELLNOTE_TEXT_EDITION} DESTINATION ${WELLNOTE_DOC_DIR} COMPONENT wellnote)
 
 # The author tools: the tool, the engine program for the Linux folder, and the web engine's
 # files of the web build's site without its data package, which each publish writes anew.

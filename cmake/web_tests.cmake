@@ -16,9 +16,8 @@ endif()
 
 # Data packages of their own for some tests: the presentation's data with two short
 # generated tracks as its music (the sound test decodes them whole), without the page
-# picture of page 2 (the missing picture test), and with the pages' text of a few pages
-# (tests/web/text.json, made by hand in the shape the content builder writes; the reader
-# tests).
+# picture of page 2 (the missing picture test). The reader tests take the presentation's
+# own data, whose text.json holds the pages' text.
 set(sound_data ${OMBREL_WEB_TEST_DATA}/sound-data)
 set(sound_made ${sound_data}/music1.ogg ${sound_data}/music2.ogg)
 add_custom_command(OUTPUT ${sound_made}
@@ -34,19 +33,11 @@ add_custom_command(OUTPUT ${missing_made}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${missing_data}/02.jpg
   DEPENDS ${native_files}
   VERBATIM)
-set(text_data ${OMBREL_WEB_TEST_DATA}/text-data)
-set(text_made ${text_data}/text.json)
-add_custom_command(OUTPUT ${text_made}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${native_data} ${text_data}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/text.json ${text_made}
-  DEPENDS ${native_files} ${CMAKE_SOURCE_DIR}/tests/web/text.json
-  VERBATIM)
-foreach(variant sound missing text)
+foreach(variant sound missing)
   ombrel_web_data_package(${${variant}_data} ${OMBREL_WEB_TEST_DATA}/${variant} ${${variant}_made})
 endforeach()
 add_custom_target(web_test_data ALL DEPENDS ${OMBREL_WEB_TEST_DATA}/sound/data.data
-                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data
-                                            ${OMBREL_WEB_TEST_DATA}/text/data.data)
+                                            ${OMBREL_WEB_TEST_DATA}/missing/data.data)
 
 # Compares what the sound test captured with Tremor's own decode; run by Node.
 add_executable(sound_check ${CMAKE_SOURCE_DIR}/tests/web/sound_check.cpp)
@@ -81,10 +72,9 @@ add_test(NAME web.isolation COMMAND ${web_test} isolation)
 add_test(NAME web.missing COMMAND ${web_test} missing --variant ${OMBREL_WEB_TEST_DATA}/missing)
 add_test(NAME web.frame COMMAND ${web_test} frame --unit ${OMBREL_WEB_UNIT})
 add_test(NAME web.gamepad COMMAND ${web_test} gamepad)
-foreach(case reader links touch)
-  add_test(NAME web.${case} COMMAND ${web_test} ${case} --variant ${OMBREL_WEB_TEST_DATA}/text)
+foreach(case reader links touch offline)
+  add_test(NAME web.${case} COMMAND ${web_test} ${case})
 endforeach()
-add_test(NAME web.offline COMMAND ${web_test} offline)
 # A starter issue published with the native tool from this build's engine, shown there.
 add_test(NAME web.published COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/published_test.py
          --site ${OMBREL_WEB_SITE} --ombrel ${ombrel_tool} --work ${CMAKE_BINARY_DIR}/test-work)

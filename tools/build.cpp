@@ -1,8 +1,10 @@
-// `ombrel build [--depfile FILE] SRC OUT`: the data folder OUT of the issue whose sources are
-// in SRC (issue.txt, layout.txt, backgrounds.txt, pages/, scores/): its pictures, its tracks
-// and last its compiled manifest, OUT/issue.dat. The project's build makes Wellnote #1's data
-// this way. --depfile writes the sources read as a make rule for OUT/issue.dat, so that a
-// build system runs the command again when one of them changes. Exit 1 with one line
+// `ombrel build [--depfile FILE] [--edition FILE] SRC OUT`: the data folder OUT of the issue
+// whose sources are in SRC (issue.txt, layout.txt, backgrounds.txt, pages/, scores/): its
+// pictures, its tracks, the pages' text and last its compiled manifest, OUT/issue.dat. The
+// project's build makes Wellnote #1's data this way. --edition writes the text edition, the
+// whole issue as one HTML file, to FILE (before the manifest). --depfile writes the sources
+// read as a make rule for OUT/issue.dat, so that a build system runs the command again when
+// one of them changes. Exit 1 with one line
 // naming the file, the line and the fault of a source, 2 with a line naming the argument
 // for bad arguments.
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "app/issue.h"
 #include "content_build.h"
+#include "edition_out.h"
 #include "tools/commands.h"
 #include "tools/output.h"
 
@@ -43,6 +46,7 @@ bool build_write(const std::string& path, const std::string& text)
 int tool_build(int argc, char** argv)
 {
     const char* depfile = nullptr;
+    const char* edition = nullptr;
     const char* folders[2] = {nullptr, nullptr};
     int folder_count = 0;
     for (int i = 0; i < argc; ++i) {
@@ -50,6 +54,10 @@ int tool_build(int argc, char** argv)
             if (i + 1 == argc)
                 return tool_refuse("build", "missing FILE after", argv[i]);
             depfile = argv[++i];
+        } else if (std::strcmp(argv[i], "--edition") == 0) {
+            if (i + 1 == argc)
+                return tool_refuse("build", "missing FILE after", argv[i]);
+            edition = argv[++i];
         } else if (std::strncmp(argv[i], "--", 2) == 0) {
             return tool_refuse("build", "unknown option", argv[i]);
         } else if (folder_count == 2) {
@@ -63,6 +71,8 @@ int tool_build(int argc, char** argv)
     const std::string source = folders[0];
     const std::string out = folders[1];
     const ContentBuild built = content_build(source, out);
+    if (edition)
+        edition_out(edition, built.text);
 
     char manifest[ISSUE_FILE_MAX];
     const int32_t length = issue_format(built.issue, manifest, sizeof manifest);

@@ -4,13 +4,13 @@
 // `ombrel icon --png SIZE OUT.png`: the same icon enlarged to SIZE x SIZE by pixel
 // repetition, as an 8-bit RGBA PNG whose clear pixels have alpha 0: the menu entry's
 // icons of the Debian package.
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "device/window_icon.h"
+#include "png_out.h"
 #include "tools/commands.h"
 #include "tools/output.h"
 
@@ -28,13 +28,6 @@ void icon_put32(std::string& out, uint32_t value)
 {
     icon_put16(out, value & 0xFFFF);
     icon_put16(out, value >> 16);
-}
-
-// PNG stores its numbers most significant byte first.
-void icon_put32_big(std::string& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(char(value >> shift & 0xFF));
 }
 
 // The picture as the icon format stores it: a BITMAPINFOHEADER whose height counts the
@@ -94,54 +87,23 @@ std::string icon_ico()
     return file + image;
 }
 
-// A chunk: its data length, the type, the data, and the CRC-32 of type and data.
-void icon_png_chunk(std::string& out, const char* type, const std::string& data)
-{
-    icon_put32_big(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out += type;
-    out += data;
-    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
-    icon_put32_big(out, uint32_t(crc32(0, bytes, uInt(out.size() - start))));
-}
-
-// The icon at `size` pixels: each output pixel takes the icon pixel it falls in. Every row
-// is filter type 0 (none) and R, G, B, A bytes; the rows go through zlib in one piece.
-// Empty when zlib fails.
+// The icon at `size` pixels as R, G, B, A bytes: each output pixel takes the icon pixel it
+// falls in. Empty when zlib fails.
 std::string icon_png(int size)
 {
     uint32_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE];
     window_icon_pixels(pixels);
-    std::string rows;
-    rows.reserve(size_t(size) * (1 + 4 * size_t(size)));
-    for (int y = 0; y < size; ++y) {
-        rows.push_back(0);
+    std::vector<uint8_t> rgba;
+    rgba.reserve(4 * size_t(size) * size_t(size));
+    for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const uint32_t argb = pixels[y * WINDOW_ICON_SIZE / size * WINDOW_ICON_SIZE + x * WINDOW_ICON_SIZE / size];
-            rows.push_back(char(argb >> 16 & 0xFF));
-            rows.push_back(char(argb >> 8 & 0xFF));
-            rows.push_back(char(argb & 0xFF));
-            rows.push_back(char(argb >> 24));
+            rgba.push_back(uint8_t(argb >> 16 & 0xFF));
+            rgba.push_back(uint8_t(argb >> 8 & 0xFF));
+            rgba.push_back(uint8_t(argb & 0xFF));
+            rgba.push_back(uint8_t(argb >> 24));
         }
-    }
-    std::string deflated(compressBound(uLong(rows.size())), '\0');
-    uLongf deflated_size = uLongf(deflated.size());
-    if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflated_size,
-                  reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    deflated.resize(deflated_size);
-
-    // IHDR: width, height, 8 bits a sample, colour type 6 (RGBA), deflate, adaptive
-    // filtering, no interlace.
-    std::string header;
-    icon_put32_big(header, uint32_t(size));
-    icon_put32_big(header, uint32_t(size));
-    header += std::string("\x08\x06\x00\x00\x00", 5);
-    std::string file("\x89PNG\r\n\x1a\n", 8);
-    icon_png_chunk(file, "IHDR", header);
-    icon_png_chunk(file, "IDAT", deflated);
-    icon_png_chunk(file, "IEND", "");
-    return file;
+    return png_encode(size, size, 4, rgba.data());
 }
 
 int icon_usage()

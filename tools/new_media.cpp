@@ -114,8 +114,13 @@ bool new_media_file(const fs::path& path, Write write)
 bool new_media_write(const fs::path& folder)
 {
     return new_media_file(folder / "pictures" / "harbour.png",
-                          [](FILE* file) {
-                              return png_out_rgb(file, NEW_PICTURE_WIDTH, NEW_PICTURE_HEIGHT, new_picture());
+                          [](FILE* file) -> std::string {
+                              const std::vector<uint8_t> rgb = new_picture();
+                              const std::string png = png_encode(NEW_PICTURE_WIDTH, NEW_PICTURE_HEIGHT, 3, rgb.data());
+                              if (png.empty())
+                                  return "the picture cannot be compressed";
+                              return std::fwrite(png.data(), 1, png.size(), file) == png.size() ? ""
+                                                                                                : "cannot write the file";
                           }) &&
            new_media_file(folder / "recordings" / "harbour.wav",
                           [](FILE* file) { return wav_out(file, NEW_SOUND_RATE, 1, new_sound()); });

@@ -21,7 +21,7 @@ static constexpr ToolCommand tool_commands[] = {
     {"menu", "menu [--data DIR]", tool_menu},
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
     {"new", "new DIR", tool_new},
-    {"build", "build [--depfile FILE] SRC OUT", tool_build},
+    {"build", "build [--depfile FILE] [--edition FILE] SRC OUT", tool_build},
     {"pack", "pack DATA SITE", tool_pack},
     {"publish", "publish [--web DIR] [--program FILE] SRC OUT", tool_publish},
 };

@@ -12,6 +12,13 @@ void canvas_init(Canvas& canvas, int width, int height, float tone)
     canvas.ink.assign(canvas.base.size(), 0.0f);
     canvas.cover.assign(canvas.base.size(), 0.0f);
     canvas.ink_bottom = 0;
+    canvas_mark(canvas);
+}
+
+void canvas_mark(Canvas& canvas)
+{
+    canvas.mark_top = canvas.height;
+    canvas.mark_bottom = 0;
 }
 
 void canvas_plot(Canvas& canvas, int x, int y, float tone, float alpha)
@@ -23,6 +30,8 @@ void canvas_plot(Canvas& canvas, int x, int y, float tone, float alpha)
     canvas.ink[i] = canvas.ink[i] * (1.0f - alpha) + tone * alpha;
     canvas.cover[i] = canvas.cover[i] * (1.0f - alpha) + alpha;
     canvas.ink_bottom = std::max(canvas.ink_bottom, y + 1);
+    canvas.mark_top = std::min(canvas.mark_top, y);
+    canvas.mark_bottom = std::max(canvas.mark_bottom, y + 1);
 }
 
 void canvas_tone(Canvas& canvas, int x0, int y0, int x1, int y1, float tone, float soft)

@@ -13,9 +13,14 @@ struct Canvas {
     std::vector<float> ink;    // ink tone times coverage
     std::vector<float> cover;  // ink coverage, 0 ... 1
     int ink_bottom = 0;        // rows 0 ... ink_bottom - 1 hold all the ink
+    int mark_top = 0;          // rows mark_top ... mark_bottom - 1 hold the ink laid
+    int mark_bottom = 0;       // since the last canvas_mark (none: mark_top >= mark_bottom)
 };
 
 void canvas_init(Canvas& canvas, int width, int height, float tone);
+
+// Starts a new mark: the rows that the ink laid from now on touches.
+void canvas_mark(Canvas& canvas);
 
 // Lays ink of the given tone with coverage alpha over pixel (x, y); outside pixels are skipped.
 void canvas_plot(Canvas& canvas, int x, int y, float tone, float alpha);

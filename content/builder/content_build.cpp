@@ -98,6 +98,21 @@ void content_name(char* field, const std::string& name)
     std::snprintf(field, ISSUE_NAME_SIZE, "%s", name.c_str());
 }
 
+// The pages' text records: the cover, then the menu's rows from the top.
+IssueText content_text(const Manifest& manifest, std::vector<PagePicture>& pictures)
+{
+    IssueText text;
+    text.title = manifest.title.words[1];
+    std::vector<int> order{manifest.cover};
+    order.insert(order.end(), manifest.menu.begin(), manifest.menu.end());
+    for (int number : order) {
+        const ManifestPage& page = manifest.pages[static_cast<size_t>(number)];
+        text.pages.push_back({number, text_page_name(page.source), page.label, page.picture,
+                              std::move(pictures[static_cast<size_t>(number)])});
+    }
+    return text;
+}
+
 }  // namespace
 
 ContentBuild content_build(const std::string& source_dir, const std::string& out_dir)
@@ -119,7 +134,7 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     const std::string codepage = config_word(config_one(layout, "font_grid", "codepage"), 1);
     std::snprintf(issue.title, sizeof issue.title, "%s", content_title(manifest.title, codepage).c_str());
 
-    ContentOutputs outputs{{ISSUE_FILE, "the compiled manifest"}};
+    ContentOutputs outputs{{ISSUE_FILE, "the compiled manifest"}, {TEXT_FILE, "the pages' text"}};
     content_section_file(outputs, scenery, "loading", ISSUE_LOADING_PICTURE);
     content_section_file(outputs, layout, "font_grid", ISSUE_FONT_PICTURE);
     const std::vector<const ConfigLine*> waters = config_find(scenery, "", "water");
@@ -170,10 +185,12 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     if (error)
         content_fail("cannot make " + out_dir);
     std::vector<std::thread> players = music_start(scores, recordings, out_dir);
-    const std::vector<std::string> pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir);
-    for (const std::string& picture : pictures)
+    const PicturesBuilt pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir);
+    for (const std::string& picture : pictures.read)
         if (std::find(build.inputs.begin(), build.inputs.end(), picture) == build.inputs.end())
             build.inputs.push_back(picture);
+    build.text = content_text(manifest, pictures.pages);
+    text_out(out_dir + "/" + TEXT_FILE, build.text);
     for (std::thread& player : players)
         player.join();
     return build;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/issue.h"
+#include "text_out.h"
 
 struct ContentBuild {
     Issue issue;                      // the record of the compiled manifest
     std::vector<std::string> inputs;  // every file the build read
+    IssueText text;                   // the pages' text, as the data folder's text.json holds it
 };
 
 ContentBuild content_build(const std::string& source_dir, const std::string& out_dir);

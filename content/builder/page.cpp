@@ -7,6 +7,7 @@
 //   @code ... @end, @figure W H ... @end (drawing commands), @picture FILE W H (an author's
 //   picture as light and shadow), @menu (the cover alone: the manifest's labels, one a row
 //   of the presentation's menu).
+// Each block is recorded as it is drawn: the canvas marks the rows its ink touches.
 #include "page.h"
 
 #include "canvas.h"
@@ -33,6 +34,7 @@ struct PageWriter {
     bool panel = true;
     std::string picture_dir = {};            // the folder @picture names its files in
     std::vector<std::string> pictures = {};  // the files @picture read
+    std::vector<PageBlock> blocks{};
 };
 
 const PageStyle& page_style(PageWriter& writer, const std::string& name)
@@ -52,6 +54,42 @@ TextPlot page_plot(PageWriter& writer, float tone)
 int page_baseline(const PageStyle& style, int top)
 {
     return top + (style.line_height - (style.font.ascent + style.font.descent)) / 2 + style.font.ascent;
+}
+
+// Rows that the dark halo reaches beyond its ink: canvas_finish's falloff is above 0 within
+// halo_radius + 0.5 pixels.
+int page_halo_reach(const PageLayout& layout)
+{
+    return static_cast<int>(std::ceil(layout.halo_radius - 0.5f));
+}
+
+// Records the block drawn since the last canvas_mark, over the rows its ink and halo touch;
+// a block without ink covers no rows, at the cursor.
+void page_record(PageWriter& writer, BlockKind kind, const std::string& text, int level = 0, int target = 0)
+{
+    const Canvas& canvas = writer.canvas;
+    PageBlock block{kind, level, text, target, writer.cursor, writer.cursor};
+    if (canvas.mark_top < canvas.mark_bottom) {
+        const int reach = page_halo_reach(writer.layout);
+        block.top = std::max(0, canvas.mark_top - reach);
+        block.bottom = canvas.mark_bottom + reach;
+    }
+    writer.blocks.push_back(block);
+}
+
+// The words of a text joined by single spaces, as page_wrap sets them on their lines.
+std::string page_spaced(const std::string& text)
+{
+    std::string spaced;
+    size_t i = 0;
+    while ((i = text.find_first_not_of(' ', i)) != std::string::npos) {
+        const size_t end = std::min(text.find(' ', i), text.size());
+        if (!spaced.empty())
+            spaced += ' ';
+        spaced.append(text, i, end - i);
+        i = end;
+    }
+    return spaced;
 }
 
 std::vector<std::u32string> page_wrap(const PageStyle& style, const std::u32string& text, int width)
@@ -246,6 +284,7 @@ void page_menu_item(PageWriter& writer, int row_top, int row_height, const PageL
     const PageStyle& style = page_style(writer, "menu");
     std::u32string line = text_utf8(text);
     int ink_top = 1 << 20, ink_bottom = -(1 << 20);
+    canvas_mark(writer.canvas);
     for (char32_t code : line) {
         if (code == U' ')
             continue;
@@ -254,7 +293,7 @@ void page_menu_item(PageWriter& writer, int row_top, int row_height, const PageL
         ink_bottom = std::max(ink_bottom, box.bottom);
     }
     int baseline = row_top + (row_height - (ink_bottom - ink_top)) / 2 - ink_top;
-    int reach = static_cast<int>(std::ceil(writer.layout.halo_radius - 0.5f));
+    int reach = page_halo_reach(writer.layout);
     int first = baseline + ink_top - reach;
     int last = baseline + ink_bottom - 1 + reach;
     int margin = writer.layout.menu_margin;
@@ -264,6 +303,7 @@ void page_menu_item(PageWriter& writer, int row_top, int row_height, const PageL
     if (x < 0)
         config_fail(label.file, label.number, "menu label '" + text + "' is wider than the page");
     text_draw(style.font, x, baseline, line, page_plot(writer, style.tone));
+    page_record(writer, BlockKind::menu, text, 0, label.target);
 }
 
 // The cover's menu: each of the manifest's labels in its row of the presentation's menu;
@@ -311,10 +351,12 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
     auto flush = [&]() {
         if (paragraph.empty())
             return;
+        canvas_mark(writer.canvas);
         if (bullet)
             page_bullet(writer, paragraph);
         else
             page_text_block(writer, "body", paragraph, 0, false);
+        page_record(writer, bullet ? BlockKind::item : BlockKind::paragraph, page_spaced(paragraph));
         page_gap(writer);
         paragraph.clear();
         bullet = false;
@@ -333,11 +375,14 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
             continue;
         }
         flush();
+        canvas_mark(writer.canvas);
         if (text.rfind("## ", 0) == 0) {
             page_text_block(writer, "subheading", text.substr(3), 0, false);
+            page_record(writer, BlockKind::heading, page_spaced(text.substr(3)), 2);
             writer.cursor += layout.paragraph_gap / 2;
         } else if (text.rfind("# ", 0) == 0) {
             page_text_block(writer, "heading", text.substr(2), 0, false);
+            page_record(writer, BlockKind::heading, page_spaced(text.substr(2)), 1);
             writer.cursor += layout.paragraph_gap / 2;
         } else if (text.rfind("- ", 0) == 0) {
             paragraph = text.substr(2);
@@ -357,11 +402,14 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
                 writer.panel = false;
             } else if (directive == "@center" && w.size() == 3) {
                 page_text_block(writer, w[1], w[2], 0, true);
+                page_record(writer, BlockKind::line, page_spaced(w[2]));
             } else if (directive == "@caption") {
                 page_text_block(writer, "caption", page_trim(text.substr(8)), 0, true);
+                page_record(writer, BlockKind::caption, page_spaced(page_trim(text.substr(8))));
                 page_gap(writer);
             } else if (directive == "@picture") {
                 page_picture(writer, w);
+                page_record(writer, BlockKind::figure, "");
                 page_gap(writer);
             } else if (directive == "@menu") {
                 page_menu(writer, menu, w.size());
@@ -372,10 +420,12 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
                 double ox = std::floor((layout.width - fw) / 2);
                 double oy = writer.cursor;
                 size_t start = index;
+                std::string code;  // the lines of code as written, one "\n" between two
                 for (index++; index < lines.size() && page_trim(lines[index]) != "@end"; index++) {
                     writer.number = static_cast<int>(index) + 1;
                     std::string inner = page_trim(lines[index]);
                     if (directive == "@code") {
+                        code += (index == start + 1 ? "" : "\n") + lines[index];
                         const PageStyle& style = page_style(writer, "mono");
                         text_draw(style.font, layout.margin + layout.bullet_indent,
                                   page_baseline(style, writer.cursor), text_utf8(lines[index]),
@@ -391,6 +441,7 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
                     config_fail(writer.file, static_cast<int>(start) + 1, directive + " without @end");
                 if (directive == "@figure")
                     writer.cursor += static_cast<int>(fh);
+                page_record(writer, directive == "@code" ? BlockKind::code : BlockKind::figure, code);
                 page_gap(writer);
             } else {
                 config_fail(writer.file, writer.number, "unknown directive '" + directive + "'");
@@ -419,6 +470,11 @@ PagePicture page_build(const PageLayout& layout, const std::string& source_path,
     picture.height = height;
     picture.grey = canvas_finish(writer.canvas, height, layout.halo_tone, layout.halo_radius);
     picture.pictures = writer.pictures;
+    for (PageBlock& block : writer.blocks) {
+        block.top = std::min(block.top, height);
+        block.bottom = std::min(block.bottom, height);
+    }
+    picture.blocks = std::move(writer.blocks);
     return picture;
 }
 

@@ -1,6 +1,7 @@
 // Page pictures from their text sources: headings, wrapped paragraphs, bullets, code lines,
 // drawn figures, an author's pictures, centred lines at fixed rows and the cover's menu, set
-// on a grey canvas.
+// on a grey canvas, with the blocks of text they hold and the rows each covers
+// (data/text.json and the text edition are made from them). Called by pictures_build.
 #pragma once
 #include "config.h"
 #include "text.h"
@@ -36,16 +37,35 @@ struct PageLayout {
 
 PageLayout page_layout(const std::vector<ConfigLine>& layout);
 
+// The kinds of block a page is read in, and their names in data/text.json.
+enum class BlockKind { heading, paragraph, item, code, caption, figure, line, menu };
+constexpr const char* BLOCK_KIND_NAMES[] = {"heading", "paragraph", "item", "code",
+                                            "caption", "figure",    "line", "menu"};
+
+// A block as it is drawn: its text as set (the words of a paragraph, item, heading, caption
+// or @center line joined by single spaces, the lines of code by "\n", nothing for a figure)
+// and the picture rows top ... bottom - 1 that its ink and the ink's halo touch.
+struct PageBlock {
+    BlockKind kind = BlockKind::paragraph;
+    int level = 0;    // a heading's: 1 for "#", 2 for "##"
+    std::string text;
+    int target = 0;   // a menu row's: the number of the page it opens
+    int top = 0;
+    int bottom = 0;
+};
+
 struct PagePicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> grey;
     std::vector<std::string> pictures;  // the author's picture files its @picture lines read
+    std::vector<PageBlock> blocks;      // in reading order
 };
 
-// A label of the cover's menu and the manifest line it is written on.
+// A label of the cover's menu, the page its row opens and the manifest line it is written on.
 struct PageLabel {
     std::string text;
+    int target = 0;
     std::string file;
     int number = 0;
 };

@@ -3,39 +3,39 @@
 
 #include "font_grid.h"
 #include "jpeg_out.h"
-#include "page.h"
 #include "scenery.h"
 
 #include <set>
 
-std::vector<std::string> pictures_build(const std::string& source_dir, const Manifest& manifest,
-                                        const std::vector<ConfigLine>& layout_lines,
-                                        const std::vector<ConfigLine>& scenery_lines, const std::string& out_dir)
+PicturesBuilt pictures_build(const std::string& source_dir, const Manifest& manifest,
+                             const std::vector<ConfigLine>& layout_lines,
+                             const std::vector<ConfigLine>& scenery_lines, const std::string& out_dir)
 {
-    std::vector<std::string> read;
+    PicturesBuilt built;
     const PageLayout layout = page_layout(layout_lines);
     const int quality = config_int(config_one(layout_lines, "page", "quality"), 1);
     std::vector<PageLabel> labels;
     for (int page : manifest.menu) {
         const ConfigLine& line = manifest.pages[static_cast<size_t>(page)].line;
-        labels.push_back({manifest.pages[static_cast<size_t>(page)].label, line.file, line.number});
+        labels.push_back({manifest.pages[static_cast<size_t>(page)].label, page, line.file, line.number});
     }
     std::set<std::string> backgrounds;
     for (size_t number = 0; number < manifest.pages.size(); number++) {
         const ManifestPage& page = manifest.pages[number];
         const bool cover = static_cast<int>(number) == manifest.cover;
-        const PagePicture picture =
-            page_build(layout, source_dir + "/pages/" + page.source, source_dir, cover ? &labels : nullptr);
+        built.pages.push_back(
+            page_build(layout, source_dir + "/pages/" + page.source, source_dir, cover ? &labels : nullptr));
+        const PagePicture& picture = built.pages.back();
         jpeg_out_grey(out_dir + "/" + page.picture, picture.width, picture.height, picture.grey, quality);
-        read.insert(read.end(), picture.pictures.begin(), picture.pictures.end());
+        built.read.insert(built.read.end(), picture.pictures.begin(), picture.pictures.end());
         if (backgrounds.insert(page.background).second) {
             const std::vector<std::string> files = scenery_background(scenery_lines, page.background, source_dir, out_dir);
-            read.insert(read.end(), files.begin(), files.end());
+            built.read.insert(built.read.end(), files.begin(), files.end());
         }
     }
     font_grid_build(layout_lines, layout, out_dir);
     scenery_loading(scenery_lines, layout, out_dir);
     for (const ConfigLine* line : config_find(scenery_lines, "", "water"))
         scenery_water(scenery_lines, config_word(*line, 1), out_dir);
-    return read;
+    return built;
 }

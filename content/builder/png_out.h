@@ -1,11 +1,10 @@
-// PNG files through libpng: 8-bit RGB. The starter issue's picture is written with it by
-// `ombrel new`.
+// PNG files in memory: 8-bit grey, RGB or RGBA pixels, every row unfiltered and the rows
+// deflated by zlib in one piece. The text edition's figures (edition_out) and the
+// program's icons (`ombrel icon --png`) are written with it.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <vector>
 
-// rgb holds width x height pixels of three bytes R, G, B, written into `file` (open for
-// writing). Gives libpng's reason when it fails, else "".
-std::string png_out_rgb(FILE* file, int width, int height, const std::vector<uint8_t>& rgb);
+// The file of width x height pixels of `channels` bytes each (1: grey, 3: R, G, B, 4: R, G,
+// B, A), rows from the top; empty when zlib fails.
+std::string png_encode(int width, int height, int channels, const uint8_t* pixels);

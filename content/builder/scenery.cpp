@@ -83,9 +83,32 @@ struct Recipe {
     double caustic_strength = 0;
     int tile = 0, grout = 0;
     double grout_shade = 1;
+    double grout_soft = 0;  // pixels over which a grout line fades out on either side
     double light_top = 1, light_bottom = 1;
     double stripes_x = 0, stripes_y = 0, stripes_strength = 0;
 };
+
+// How much of the grout's shade pixel (x, y) takes: 1 on a grout line, 0 on a tile, and in
+// between within grout_soft pixels of a line, smoothly. Grout lines sit half a tile in from
+// the edges, so the picture's wrap falls inside a row of tiles rather than on a line.
+double scenery_grout(const Recipe& recipe, int x, int y)
+{
+    const int half = recipe.tile / 2;
+    double weight = 0;
+    for (int along : {x, y}) {
+        // The pixel's centre within its tile, whose line covers 0 ... grout, and its
+        // distance from that line or the next tile's.
+        const double at = (along + half) % recipe.tile + 0.5;
+        const double outside = at < recipe.grout ? 0 : std::min(at - recipe.grout, recipe.tile - at);
+        double near = outside == 0 ? 1 : 0;
+        if (outside > 0 && recipe.grout_soft > 0) {
+            near = std::clamp(1 - outside / recipe.grout_soft, 0.0, 1.0);
+            near = near * near * (3 - 2 * near);
+        }
+        weight = std::max(weight, near);
+    }
+    return weight;
+}
 
 void scenery_pixel(const Recipe& recipe, int x, int y, float rgb[3])
 {
@@ -97,11 +120,8 @@ void scenery_pixel(const Recipe& recipe, int x, int y, float rgb[3])
         for (int c = 0; c < 3; c++)
             rgb[c] = static_cast<float>(rgb[c] + (255 - rgb[c]) * glow);
     }
-    // Grout lines sit half a tile in from the edges, so the picture's wrap falls inside a
-    // row of tiles rather than on a line.
-    int half = recipe.tile / 2;
-    if (recipe.tile > 0 && ((x + half) % recipe.tile < recipe.grout || (y + half) % recipe.tile < recipe.grout))
-        shade *= recipe.grout_shade;
+    if (recipe.tile > 0)
+        shade *= 1 + (recipe.grout_shade - 1) * scenery_grout(recipe, x, y);
     if (recipe.stripes_strength != 0)
         shade *= 1 + recipe.stripes_strength * std::sin(2 * M_PI * (recipe.stripes_x * x / recipe.size.width +
                                                                      recipe.stripes_y * y / recipe.size.height));
@@ -126,6 +146,7 @@ Recipe scenery_recipe(const std::vector<ConfigLine>& lines, const std::string& s
         recipe.tile = config_int(*line, 1);
         recipe.grout = config_int(*line, 2);
         recipe.grout_shade = config_number(*line, 3);
+        recipe.grout_soft = line->words.size() > 4 ? config_number(*line, 4) : 0;
         if (recipe.tile <= 0 || recipe.size.width % recipe.tile != 0 || recipe.size.height % recipe.tile != 0)
             config_fail(line->file, line->number, "the tile size must divide the picture's size");
     }

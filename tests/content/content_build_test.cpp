@@ -1,7 +1,7 @@
 // The issue's build (`ombrel build`): the same sources give the same bytes on every run, the
-// build's data folder is such a run and holds just the files its compiled manifest names,
-// Wellnote #1's manifest is today's fixed table, and faulty sources stop the build with
-// the file and line.
+// build's data folder is such a run and holds just the files its compiled manifest names
+// and the pages' text, Wellnote #1's manifest is today's fixed table, and faulty sources
+// stop the build with the file and line.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/issue.h"
+#include "content/builder/text_out.h"
 #include "image/image.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +51,10 @@ Issue content_issue(const fs::path& data)
 }
 
 // The files a data folder holds: the engine's own pictures, the pictures and tracks its
-// compiled manifest names, and the manifest.
+// compiled manifest names, the manifest and the pages' text.
 std::set<std::string> content_named_files(const Issue& issue)
 {
-    std::set<std::string> names{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE};
+    std::set<std::string> names{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE, TEXT_FILE};
     names.insert(std::begin(ISSUE_WATER_PICTURES), std::end(ISSUE_WATER_PICTURES));
     for (int32_t i = 0; i < issue.page_count; ++i) {
         names.insert(issue.pages[i].background);
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "water.txt:5: unknown directive '@frame'"},
         BrokenSource{"FigureCommandShort", "pages/sound.txt", "arrow 120 64 236 64", "arrow 120 64",
                      "sound.txt:12: 'arrow' needs more values"},
-        BrokenSource{"TileSizeNotDividing", "backgrounds.txt", "tiles 40 3 0.62", "tiles 48 3 0.62",
+        BrokenSource{"TileSizeNotDividing", "backgrounds.txt", "tiles 40 1 0.72 5", "tiles 48 1 0.72 5",
                      "the tile size must divide the picture's size"},
         BrokenSource{"BadColour", "backgrounds.txt", "#0a3552", "#0a35", "is not a colour"},
         // the cover must stay one screen high

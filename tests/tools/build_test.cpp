@@ -15,6 +15,7 @@
 
 #include "app/issue.h"
 #include "app/pages.h"
+#include "content/builder/text_out.h"
 #include "image/image.h"
 #include "support/temp_dir.h"
 #include "support/tremor_decode.h"
@@ -61,7 +62,7 @@ TEST_F(ToolNewIssue, BuildsIntoTheDataItsManifestNames)
     EXPECT_STREQ(second.background, "harbour.jpg");
 
     std::set<std::string> named{ISSUE_FILE, ISSUE_LOADING_PICTURE, ISSUE_FONT_PICTURE, ISSUE_WATER_PICTURES[0],
-                                ISSUE_WATER_PICTURES[1], issue.tracks[0], issue.tracks[1]};
+                                ISSUE_WATER_PICTURES[1], issue.tracks[0], issue.tracks[1], TEXT_FILE};
     for (int32_t i = 0; i < issue.page_count; ++i) {
         for (const char* picture : {issue.pages[i].background, issue.pages[i].page}) {
             named.insert(picture);

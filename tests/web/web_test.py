@@ -25,7 +25,7 @@
              there opens the last row's page, A the first row's from the cover; the stick
              held down scrolls and the page comes to rest; Start leads back, and there
              the run goes on
-  reader     with the pages' text (tests/web/text.json): the accessibility tree has the
+  reader     with the pages' text (data/text.json): the accessibility tree has the
              canvas as a labelled picture, the page's headings and text and the menu's
              buttons; Tab to a button and Enter (or Space) opens its page, announces it
              and moves the text layer there; Escape on the cover keeps the run; axe-core
@@ -67,7 +67,6 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVE = ROOT / "scripts" / "web" / "serve"
 # axe-core, installed by scripts/web/deps.sh (npm ci in tests/web)
 AXE = ROOT / "tests" / "web" / "node_modules" / "axe-core" / "axe.min.js"
-TEXT = ROOT / "tests" / "web" / "text.json"
 HOLD = 0.15  # seconds a button or key is held, as by a hand
 COVER_PAGE = 5
 WRAP_PAGE = 2  # the first page over the wrapping background, which stands still
@@ -600,12 +599,10 @@ class Case:
         time.sleep(0.5)
         self.escape_keeps_run(lambda: browser.pad_button(PAD_START))
 
-    # The reader cases run on the presentation's data with the pages' text.
-    def text_site(self):
-        return self.site(self.options.variant)
-
+    # The reader cases run on the presentation's own data, which holds the pages' text.
     def text_page(self, name):
-        return next(page for page in json.loads(TEXT.read_text())["pages"] if page["name"] == name)
+        text = json.loads((self.options.data / "text.json").read_text())
+        return next(page for page in text["pages"] if page["name"] == name)
 
     def wait_pixels(self, page, scroll, seconds, label):
         """Waits for the canvas's pixels to equal `ombrel shot` of page at scroll."""
@@ -649,7 +646,7 @@ class Case:
         return False
 
     def case_reader(self):
-        browser = self.open(self.text_site())
+        browser = self.open(self.site())
         if not check(self.wait_cover(), "the program's first frame within 60 s"):
             return
         intro = self.text_page("intro")
@@ -709,7 +706,7 @@ class Case:
         self.audit("the introduction")
 
     def case_links(self):
-        browser = self.open(self.text_site(), query="#intro")
+        browser = self.open(self.site(), query="#intro")
         if not check(self.wait_cover(), "the program's first frame within 60 s"):
             return
         self.wait_pixels(INTRO_PAGE, 0, 30, "#intro")
@@ -751,7 +748,7 @@ class Case:
         self.server = None
 
     def case_touch(self):
-        self.server = Server(self.text_site())
+        self.server = Server(self.site())
         self.browser = browser = Browser(self.work, WINDOW)
         browser.cdp("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
         browser.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
