@@ -5,11 +5,13 @@
 #include "config.h"
 #include "manifest.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 // layout_lines and scenery_lines: the lines of layout.txt and backgrounds.txt; the pages' sources are
-// read from source_dir/pages.
+// read from source_dir/pages. `only`, when given, names the data files to draw (a preview's
+// rebuild of what a change touches); the others are left out.
 void pictures_build(const std::string& source_dir, const Manifest& manifest,
                     const std::vector<ConfigLine>& layout_lines, const std::vector<ConfigLine>& scenery_lines,
-                    const std::string& out_dir);
+                    const std::string& out_dir, const std::set<std::string>* only = nullptr);
