@@ -19,6 +19,7 @@ static constexpr ToolCommand tool_commands[] = {
     {"icon", "icon OUT.ico | icon --png SIZE OUT.png", tool_icon},
     {"new", "new DIR", tool_new},
     {"build", "build [--depfile FILE] SRC OUT", tool_build},
+    {"preview", "preview [--page N] [--out DIR] SRC", tool_preview},
 };
 
 int tool_refuse(const char* name, const char* problem, const char* argument)
