@@ -175,8 +175,8 @@ void preview_watch_sources(Preview& preview)
 PreviewSources preview_sources(const Preview& preview)
 {
     PreviewSources sources;
-    sources.manifest = preview.source + "/issue.txt";
-    sources.look = {preview.source + "/layout.txt", preview.source + "/backgrounds.txt"};
+    sources.manifest = preview_path(preview.source + "/issue.txt");
+    sources.look = {preview_path(preview.source + "/layout.txt"), preview_path(preview.source + "/backgrounds.txt")};
     const Manifest manifest = manifest_read(sources.manifest);
     for (const ManifestPage& page : manifest.pages)
         sources.pages[preview_path(preview.source + "/pages/" + page.source)] = page.source;
@@ -251,13 +251,11 @@ void preview_start_engine(Preview& preview)
     std::fflush(stderr);
     preview.engine_pid = fork();
     if (preview.engine_pid == 0) {
-        // Reload requests wait, held back, until the engine has taken them.
-        sigset_t held;
-        sigfillset(&held);
-        sigprocmask(SIG_UNBLOCK, &held, nullptr);
-        sigemptyset(&held);
-        sigaddset(&held, SIGUSR1);
-        sigprocmask(SIG_BLOCK, &held, nullptr);
+        // Reload requests stay held back, as they are here, until the engine takes them.
+        sigset_t taken;
+        sigfillset(&taken);
+        sigdelset(&taken, SIGUSR1);
+        sigprocmask(SIG_UNBLOCK, &taken, nullptr);
         if (chdir(preview.folder.c_str()) != 0)
             _exit(126);
         execl(preview.engine.c_str(), "wellnote", flag.c_str(), preview.data.c_str(), static_cast<char*>(nullptr));
@@ -441,11 +439,15 @@ int tool_preview(int argc, char** argv)
     }
     if (!preview_find_engine(preview))
         return 1;
+    // The signals this process takes are read from a descriptor; SIGUSR1, the engine's
+    // reload request, is held too, so that the engine starts with it held.
     sigset_t taken;
     sigemptyset(&taken);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
         sigaddset(&taken, signal_number);
-    sigprocmask(SIG_BLOCK, &taken, nullptr);
+    sigset_t held = taken;
+    sigaddset(&held, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
     preview.signals = signalfd(-1, &taken, SFD_NONBLOCK | SFD_CLOEXEC);
     preview.notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (preview.signals < 0 || preview.notify < 0) {

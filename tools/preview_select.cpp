@@ -6,7 +6,10 @@ std::string preview_path(const std::string& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    std::filesystem::path normal = (error ? std::filesystem::path(path) : absolute).lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path())
+        normal = normal.parent_path();  // a folder named with its trailing '/'
+    return normal.string();
 }
 
 ContentParts preview_nothing(const std::string& kept)
