@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,21 @@ struct Preview {
     Clock::time_point build_start;
 };
 
+bool preview_find_engine(Preview& preview)
+{
+    std::error_code error;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+    for (const char* name : PREVIEW_ENGINES) {
+        const fs::path engine = (tool.parent_path() / name).lexically_normal();
+        if (!error && access(engine.c_str(), X_OK) == 0) {
+            preview.engine = engine.string();
+            return true;
+        }
+    }
+    std::fprintf(stderr, "ombrel preview: no wellnote program beside %s\n", tool.c_str());
+    return false;
+}
+
 int preview_parse(int argc, char** argv, Preview& preview)
 {
     const char* out = nullptr;
@@ -119,6 +135,8 @@ int preview_parse(int argc, char** argv, Preview& preview)
     if (!fs::is_regular_file(fs::path(source) / "issue.txt", error))
         return tool_refuse("preview", "no issue.txt in", source);
     preview.source = preview_path(source);
+    if (!preview_find_engine(preview))
+        return 1;
     if (out) {
         preview.folder = preview_path(out);
     } else {
@@ -134,21 +152,6 @@ int preview_parse(int argc, char** argv, Preview& preview)
     preview.staging = preview.folder + "/staging";
     preview.inputs_file = preview.folder + "/inputs.txt";
     return 0;
-}
-
-bool preview_find_engine(Preview& preview)
-{
-    std::error_code error;
-    const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-    for (const char* name : PREVIEW_ENGINES) {
-        const fs::path engine = (tool.parent_path() / name).lexically_normal();
-        if (!error && access(engine.c_str(), X_OK) == 0) {
-            preview.engine = engine.string();
-            return true;
-        }
-    }
-    std::fprintf(stderr, "ombrel preview: no wellnote program beside %s\n", tool.c_str());
-    return false;
 }
 
 void preview_watch(Preview& preview, const std::string& folder)
@@ -200,6 +203,15 @@ bool preview_write_inputs(const Preview& preview, const std::vector<std::string>
     return tool_output_close(out, "preview", written);
 }
 
+// In a child: asks for SIGTERM when this process ends, however it ends, so that no
+// engine or build outlives the preview.
+void preview_end_with_parent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(1);
+}
+
 // The build, in its own process: the parts its changes touch (everything for the first
 // build) into the staging folder, the compiled manifest there too, and the list of the
 // files read; a fault in a source ends it with exit 1 and the fault on standard error.
@@ -237,9 +249,12 @@ void preview_start_build(Preview& preview)
     preview.build_start = Clock::now();
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t self = getpid();
     preview.build_pid = fork();
-    if (preview.build_pid == 0)
+    if (preview.build_pid == 0) {
+        preview_end_with_parent(self);
         preview_build(preview);
+    }
     if (preview.build_pid < 0)
         std::fprintf(stderr, "ombrel preview: cannot start a build\n");
 }
@@ -249,8 +264,10 @@ void preview_start_engine(Preview& preview)
     const std::string flag = "--data";
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t self = getpid();
     preview.engine_pid = fork();
     if (preview.engine_pid == 0) {
+        preview_end_with_parent(self);
         // Reload requests stay held back, as they are here, until the engine takes them.
         sigset_t taken;
         sigfillset(&taken);
@@ -375,10 +392,17 @@ void preview_take_changes(Preview& preview)
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
             const auto folder = preview.watches.find(event->wd);
-            if (event->len == 0 || (event->mask & IN_ISDIR) || folder == preview.watches.end())
-                continue;
-            preview.changed.insert(folder->second + "/" + event->name);
-            preview.quiet_from = Clock::now();
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Changes were lost: each file the build reads may be one of them.
+                preview.changed.insert(preview.inputs.begin(), preview.inputs.end());
+                preview.quiet_from = Clock::now();
+            } else if (event->mask & IN_IGNORED) {
+                if (folder != preview.watches.end())
+                    preview.watches.erase(folder);  // a folder removed: watched again once it builds
+            } else if (event->len > 0 && !(event->mask & IN_ISDIR) && folder != preview.watches.end()) {
+                preview.changed.insert(folder->second + "/" + event->name);
+                preview.quiet_from = Clock::now();
+            }
         }
     }
 }
@@ -437,8 +461,6 @@ int tool_preview(int argc, char** argv)
         std::fprintf(stderr, "ombrel preview: another preview holds %s\n", preview.folder.c_str());
         return 1;
     }
-    if (!preview_find_engine(preview))
-        return 1;
     // The signals this process takes are read from a descriptor; SIGUSR1, the engine's
     // reload request, is held too, so that the engine starts with it held.
     sigset_t taken;
