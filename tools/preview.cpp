@@ -222,7 +222,7 @@ void preview_end_with_parent(pid_t parent)
     sigprocmask(SIG_UNBLOCK, &all, nullptr);
     close(preview.notify);
     close(preview.signals);
-    ContentParts parts;
+    ContentSelection parts;
     if (preview.built) {
         parts = preview_nothing(preview.data);
         const PreviewSources sources = preview_sources(preview);

@@ -12,9 +12,9 @@ std::string preview_path(const std::string& path)
     return normal.string();
 }
 
-ContentParts preview_nothing(const std::string& kept)
+ContentSelection preview_nothing(const std::string& kept)
 {
-    ContentParts parts;
+    ContentSelection parts;
     parts.scenery = false;
     parts.every_page = false;
     parts.every_track = false;
@@ -22,7 +22,7 @@ ContentParts preview_nothing(const std::string& kept)
     return parts;
 }
 
-bool preview_select(const PreviewSources& sources, const std::string& path, ContentParts& parts)
+bool preview_select(const PreviewSources& sources, const std::string& path, ContentSelection& parts)
 {
     if (path == sources.manifest) {
         parts.every_page = true;

@@ -1,6 +1,7 @@
 // Which parts of an issue's data a change of its sources touches, for `ombrel preview`:
-// each changed file widens the parts of the next build (content_build's ContentParts) by
-// what it is to the issue. Plain functions on paths, called by the preview's build.
+// each changed file widens the selection of the next build (content_build's
+// ContentSelection) by what it is to the issue. Plain functions on paths, called by the
+// preview's build.
 #pragma once
 #include <map>
 #include <set>
@@ -22,11 +23,11 @@ struct PreviewSources {
 // compared in.
 std::string preview_path(const std::string& path);
 
-// Parts that write nothing the last build's data folder `kept` already holds.
-ContentParts preview_nothing(const std::string& kept);
+// A selection that writes nothing the last build's data folder `kept` already holds.
+ContentSelection preview_nothing(const std::string& kept);
 
 // Widens `parts` by what a change of `path` touches: issue.txt every page (the cover's
 // labels, a page's source or picture), layout.txt and backgrounds.txt every picture, a
 // page's source that page, a score its track, and any other file the build read
 // everything, as its use is not known here. False when `path` is none of the sources.
-bool preview_select(const PreviewSources& sources, const std::string& path, ContentParts& parts);
+bool preview_select(const PreviewSources& sources, const std::string& path, ContentSelection& parts);

@@ -99,7 +99,7 @@ void content_name(char* field, const std::string& name)
 }
 
 // Whether the part that writes `file` is built: when `chosen`, or when the last build lacks it.
-bool content_part(const ContentParts& parts, bool chosen, const std::string& file)
+bool content_part(const ContentSelection& parts, bool chosen, const std::string& file)
 {
     std::error_code error;
     return chosen || parts.kept.empty() || !std::filesystem::exists(parts.kept + "/" + file, error);
@@ -107,7 +107,7 @@ bool content_part(const ContentParts& parts, bool chosen, const std::string& fil
 
 }  // namespace
 
-ContentBuild content_build(const std::string& source_dir, const std::string& out_dir, const ContentParts& parts)
+ContentBuild content_build(const std::string& source_dir, const std::string& out_dir, const ContentSelection& parts)
 {
     ContentBuild build{};
     auto read = [&](const std::string& name) {

@@ -20,7 +20,7 @@ struct ContentBuild {
 // manifest's record is whole. A part left out is still written when the folder `kept`
 // (the last build's) lacks its file, so that a page or a track the manifest newly names
 // is there.
-struct ContentParts {
+struct ContentSelection {
     bool scenery = true;           // the backgrounds, the water, the loading band, the font grid
     bool every_page = true;        // false: the pages whose source (a file of pages/) is in `pages`
     std::set<std::string> pages;
@@ -30,4 +30,4 @@ struct ContentParts {
 };
 
 ContentBuild content_build(const std::string& source_dir, const std::string& out_dir,
-                           const ContentParts& parts = {});
+                           const ContentSelection& parts = {});

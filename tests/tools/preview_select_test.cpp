@@ -47,11 +47,11 @@ const SelectCase SELECT_CASES[] = {
     {"/issue/first.txt", false, false, false, {}, false, {}},
 };
 
-TEST(PreviewSelect, EachSourceTouchesItsOwnParts)
+TEST(PreviewSelect, EachSourceSelectsWhatItTouches)
 {
     const PreviewSources sources = preview_fixture();
     for (const SelectCase& change : SELECT_CASES) {
-        ContentParts parts = preview_nothing("/preview/data");
+        ContentSelection parts = preview_nothing("/preview/data");
         EXPECT_EQ(preview_select(sources, change.path, parts), change.touched) << change.path;
         EXPECT_EQ(parts.scenery, change.scenery) << change.path;
         EXPECT_EQ(parts.every_page, change.every_page) << change.path;
@@ -62,10 +62,10 @@ TEST(PreviewSelect, EachSourceTouchesItsOwnParts)
     }
 }
 
-TEST(PreviewSelect, ChangesTogetherWidenThePartsTogether)
+TEST(PreviewSelect, ChangesTogetherWidenTheSelectionTogether)
 {
     const PreviewSources sources = preview_fixture();
-    ContentParts parts = preview_nothing("/preview/data");
+    ContentSelection parts = preview_nothing("/preview/data");
     for (const char* path : {"/issue/pages/first.txt", "/issue/pages/notes.txt", "/issue/scores/theme.txt",
                              "/issue/pages/cover.txt"})
         preview_select(sources, path, parts);
