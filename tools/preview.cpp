@@ -203,13 +203,21 @@ bool preview_write_inputs(const Preview& preview, const std::vector<std::string>
     return tool_output_close(out, "preview", written);
 }
 
-// In a child: asks for SIGTERM when this process ends, however it ends, so that no
-// engine or build outlives the preview.
-void preview_end_with_parent(pid_t parent)
+// A child of this process, with the output written so far flushed first, asking for
+// SIGTERM when this process ends, however it ends, so that no engine or build outlives
+// the preview.
+pid_t preview_fork()
 {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-        _exit(1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+    }
+    return child;
 }
 
 // The build, in its own process: the parts its changes touch (everything for the first
@@ -235,7 +243,6 @@ void preview_end_with_parent(pid_t parent)
     const ContentBuild built = content_build(preview.source, preview.staging, parts);
     const bool written = tool_build_manifest("preview", preview.source, preview.staging, built.issue) &&
                          preview_write_inputs(preview, built.inputs);
-    std::fflush(stdout);
     _exit(written ? 0 : 1);
 }
 
@@ -247,14 +254,9 @@ void preview_start_build(Preview& preview)
     preview.building = preview.pending;
     preview.due = false;
     preview.build_start = Clock::now();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t self = getpid();
-    preview.build_pid = fork();
-    if (preview.build_pid == 0) {
-        preview_end_with_parent(self);
+    preview.build_pid = preview_fork();
+    if (preview.build_pid == 0)
         preview_build(preview);
-    }
     if (preview.build_pid < 0)
         std::fprintf(stderr, "ombrel preview: cannot start a build\n");
 }
@@ -262,12 +264,8 @@ void preview_start_build(Preview& preview)
 void preview_start_engine(Preview& preview)
 {
     const std::string flag = "--data";
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t self = getpid();
-    preview.engine_pid = fork();
+    preview.engine_pid = preview_fork();
     if (preview.engine_pid == 0) {
-        preview_end_with_parent(self);
         // Reload requests stay held back, as they are here, until the engine takes them.
         sigset_t taken;
         sigfillset(&taken);
