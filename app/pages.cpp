@@ -57,10 +57,15 @@ void switch_page(int32_t page)
     if (page < 0 || page >= g_issue.page_count)
         return;
     page_current = page;
-    const IssuePage& entry = g_issue.pages[page];
     page_show_loading();
     g_show.scroll = 0;
     g_show.velocity = 0;
+    page_load_pictures(page);
+}
+
+void page_load_pictures(int32_t page)
+{
+    const IssuePage& entry = g_issue.pages[page];
     show_release(g_show.background);
     show_release(g_show.page);
     g_show.background = page_load(entry.background, IMAGE_SCREEN);

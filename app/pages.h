@@ -90,6 +90,10 @@ void page_show_loading();
 void switch_page(int32_t page);
 // The page switch_page showed last; the cover before the first.
 int32_t page_shown();
+// The pictures and draw modes of page (one of the issue's) into g_show, without the
+// loading band and leaving the scroll as it is: switch_page's loading, which a reload
+// of the data folder also calls.
+void page_load_pictures(int32_t page);
 void menu_choice(int32_t y);
 // A key pressed on the cover: a menu row's key opens that row's page.
 void menu_key(int32_t key);

@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "app/frame_pool.h"
 #include "app/pages.h"
+#include "app/reload.h"
 #include "app/show.h"
 #include "app/show_events.h"
 #include "app/show_fit.h"
@@ -109,8 +110,28 @@ static void program_settings()
 // The issue's tracks as the music player takes them.
 static const char* program_tracks[ISSUE_MAX_TRACKS];
 
+void program_load_water_and_font()
+{
+    g_show.water1 = page_load(ISSUE_WATER_PICTURES[0], IMAGE_GREY);
+    show_fit_water(g_show.water1);
+    g_show.water2 = page_load(ISSUE_WATER_PICTURES[1], IMAGE_GREY);
+    show_fit_water(g_show.water2);
+    char path[4096];
+    file_data_path(ISSUE_FONT_PICTURE, path, sizeof path);
+    font_measure(path, FONT_COLUMNS, FONT_ROWS);
+}
+
+void program_play_tracks()
+{
+    for (int32_t i = 0; i < g_issue.track_count; ++i)
+        program_tracks[i] = g_issue.tracks[i];
+    music_set_tracks(program_tracks, g_issue.track_count);
+    music_open_track(0);
+}
+
 void start_up()
 {
+    reload_take_requests();
     program_settings();
     pages_take_issue();
     device_start(g_issue.title, &g_device);
@@ -121,19 +142,10 @@ void start_up()
     g_show.loading = page_load(ISSUE_LOADING_PICTURE, IMAGE_RGB);
     page_show_loading();
     g_show.height_map = show_new_height_map();
-    g_show.water1 = page_load(ISSUE_WATER_PICTURES[0], IMAGE_GREY);
-    show_fit_water(g_show.water1);
-    g_show.water2 = page_load(ISSUE_WATER_PICTURES[1], IMAGE_GREY);
-    show_fit_water(g_show.water2);
-    char path[4096];
-    file_data_path(ISSUE_FONT_PICTURE, path, sizeof path);
-    font_measure(path, FONT_COLUMNS, FONT_ROWS);
+    program_load_water_and_font();
     switch_page(g_issue.cover);
     motion_step();
-    for (int32_t i = 0; i < g_issue.track_count; ++i)
-        program_tracks[i] = g_issue.tracks[i];
-    music_set_tracks(program_tracks, g_issue.track_count);
-    music_open_track(0);
+    program_play_tracks();
 }
 
 // Every input since the last pass, oldest first, then the queue is empty again. Escape
@@ -154,6 +166,7 @@ int32_t main_loop_pass()
         return 0;
     if (g_device.exit_flag)
         return 0;
+    reload_pass();
     if (g_show.key_velocity != 0)
         g_show.velocity = g_show.key_velocity;
     // A minimised or hidden window shows nothing, so nothing is drawn; the loop still

@@ -33,15 +33,27 @@ std::string build_make_word(const std::string& path)
     return word;
 }
 
-bool build_write(const std::string& path, const std::string& text)
+bool build_write(const char* command, const std::string& path, const std::string& text)
 {
     ToolOutput out;
-    if (!tool_output_open(out, "build", path.c_str(), {}))
+    if (!tool_output_open(out, command, path.c_str(), {}))
         return false;
-    return tool_output_close(out, "build", std::fwrite(text.data(), 1, text.size(), out.file) == text.size());
+    return tool_output_close(out, command, std::fwrite(text.data(), 1, text.size(), out.file) == text.size());
 }
 
 }  // namespace
+
+bool tool_build_manifest(const char* command, const std::string& source, const std::string& out, const Issue& issue)
+{
+    char manifest[ISSUE_FILE_MAX];
+    const int32_t length = issue_format(issue, manifest, sizeof manifest);
+    if (length < 0) {
+        std::fprintf(stderr, "ombrel %s: %s/issue.txt: the issue breaks a bound of the compiled manifest\n", command,
+                     source.c_str());
+        return false;
+    }
+    return build_write(command, out + "/" + ISSUE_FILE, std::string(manifest, size_t(length)));
+}
 
 int tool_build(int argc, char** argv)
 {
@@ -73,22 +85,14 @@ int tool_build(int argc, char** argv)
     const ContentBuild built = content_build(source, out);
     if (edition)
         edition_out(edition, built.text);
-
-    char manifest[ISSUE_FILE_MAX];
-    const int32_t length = issue_format(built.issue, manifest, sizeof manifest);
-    if (length < 0) {
-        std::fprintf(stderr, "ombrel build: %s/issue.txt: the issue breaks a bound of the compiled manifest\n",
-                     source.c_str());
+    if (!tool_build_manifest("build", source, out, built.issue))
         return 1;
-    }
     const std::string manifest_path = out + "/" + ISSUE_FILE;
-    if (!build_write(manifest_path, std::string(manifest, size_t(length))))
-        return 1;
     if (depfile) {
         std::string rule = build_make_word(manifest_path) + ":";
         for (const std::string& input : built.inputs)
             rule += " \\\n  " + build_make_word(input);
-        if (!build_write(depfile, rule + "\n"))
+        if (!build_write("build", depfile, rule + "\n"))
             return 1;
     }
     return 0;

@@ -24,6 +24,7 @@ static constexpr ToolCommand tool_commands[] = {
     {"build", "build [--depfile FILE] [--edition FILE] SRC OUT", tool_build},
     {"pack", "pack DATA SITE", tool_pack},
     {"publish", "publish [--web DIR] [--program FILE] SRC OUT", tool_publish},
+    {"preview", "preview [--page N] [--out DIR] SRC", tool_preview},
 };
 
 int tool_refuse(const char* name, const char* problem, const char* argument)

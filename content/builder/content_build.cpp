@@ -14,6 +14,8 @@
 #include <iconv.h>
 #include <iterator>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -113,9 +115,16 @@ IssueText content_text(const Manifest& manifest, std::vector<PagePicture>& pictu
     return text;
 }
 
+// Whether the part that writes `file` is built: when `chosen`, or when the last build lacks it.
+bool content_part(const ContentSelection& parts, bool chosen, const std::string& file)
+{
+    std::error_code error;
+    return chosen || parts.kept.empty() || !std::filesystem::exists(parts.kept + "/" + file, error);
+}
+
 }  // namespace
 
-ContentBuild content_build(const std::string& source_dir, const std::string& out_dir)
+ContentBuild content_build(const std::string& source_dir, const std::string& out_dir, const ContentSelection& parts)
 {
     ContentBuild build{};
     auto read = [&](const std::string& name) {
@@ -135,14 +144,19 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     std::snprintf(issue.title, sizeof issue.title, "%s", content_title(manifest.title, codepage).c_str());
 
     ContentOutputs outputs{{ISSUE_FILE, "the compiled manifest"}, {TEXT_FILE, "the pages' text"}};
-    content_section_file(outputs, scenery, "loading", ISSUE_LOADING_PICTURE);
-    content_section_file(outputs, layout, "font_grid", ISSUE_FONT_PICTURE);
+    std::set<std::string> drawn;  // the pictures of the parts built
+    auto scenery_part = [&](const std::string& file) {
+        if (content_part(parts, parts.scenery, file))
+            drawn.insert(file);
+    };
+    scenery_part(content_section_file(outputs, scenery, "loading", ISSUE_LOADING_PICTURE));
+    scenery_part(content_section_file(outputs, layout, "font_grid", ISSUE_FONT_PICTURE));
     const std::vector<const ConfigLine*> waters = config_find(scenery, "", "water");
     if (waters.size() != std::size(ISSUE_WATER_PICTURES))
         content_fail(source_dir + "/backgrounds.txt needs " + std::to_string(std::size(ISSUE_WATER_PICTURES)) +
                      " water lines, one a height picture");
     for (size_t i = 0; i < waters.size(); i++)
-        content_section_file(outputs, scenery, config_word(*waters[i], 1), ISSUE_WATER_PICTURES[i]);
+        scenery_part(content_section_file(outputs, scenery, config_word(*waters[i], 1), ISSUE_WATER_PICTURES[i]));
 
     std::map<std::string, std::string> backgrounds;  // recipe to file
     issue.page_count = static_cast<int32_t>(manifest.pages.size());
@@ -151,8 +165,12 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
         build.inputs.push_back(content_source(page.line, source_dir + "/pages", page.source));
         content_output(outputs, page.picture, page.line.file, page.line.number);
         content_check_background(page, scenery, waters);
-        if (!backgrounds.count(page.background))
+        if (!backgrounds.count(page.background)) {
             backgrounds[page.background] = content_section_file(outputs, scenery, page.background);
+            scenery_part(backgrounds[page.background]);
+        }
+        if (content_part(parts, parts.every_page || parts.pages.count(page.source), page.picture))
+            drawn.insert(page.picture);
         IssuePage& entry = issue.pages[number];
         content_name(entry.background, backgrounds[page.background]);
         content_name(entry.page, page.picture);
@@ -164,20 +182,24 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     for (size_t row = 0; row < manifest.menu.size(); row++)
         issue.menu_pages[row] = manifest.menu[row];
 
-    std::vector<Score> scores;
+    std::vector<Score> scores;  // of the tracks built
     std::vector<Recording> recordings;
     for (const ConfigLine& track : manifest.tracks) {
         if (recording_named(track.words[1])) {
             build.inputs.push_back(content_source(track, source_dir, track.words[1]));
-            recordings.push_back(recording_open(track, source_dir));
-            content_output(outputs, recordings.back().file, track.file, track.number);
-            content_name(issue.tracks[issue.track_count++], recordings.back().file);
+            Recording recording = recording_open(track, source_dir);
+            content_output(outputs, recording.file, track.file, track.number);
+            content_name(issue.tracks[issue.track_count++], recording.file);
+            if (content_part(parts, parts.every_track, recording.file))
+                recordings.push_back(std::move(recording));
             continue;
         }
         build.inputs.push_back(content_source(track, source_dir + "/scores", track.words[1]));
-        scores.push_back(score_read(build.inputs.back()));
-        content_output(outputs, scores.back().file, build.inputs.back(), scores.back().file_line);
-        content_name(issue.tracks[issue.track_count++], scores.back().file);
+        Score score = score_read(build.inputs.back());
+        content_output(outputs, score.file, build.inputs.back(), score.file_line);
+        content_name(issue.tracks[issue.track_count++], score.file);
+        if (content_part(parts, parts.every_track || parts.scores.count(track.words[1]), score.file))
+            scores.push_back(std::move(score));
     }
 
     std::error_code error;
@@ -185,12 +207,15 @@ ContentBuild content_build(const std::string& source_dir, const std::string& out
     if (error)
         content_fail("cannot make " + out_dir);
     std::vector<std::thread> players = music_start(scores, recordings, out_dir);
-    const PicturesBuilt pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir);
+    PicturesBuilt pictures = pictures_build(source_dir, manifest, layout, scenery, out_dir, &drawn);
     for (const std::string& picture : pictures.read)
         if (std::find(build.inputs.begin(), build.inputs.end(), picture) == build.inputs.end())
             build.inputs.push_back(picture);
-    build.text = content_text(manifest, pictures.pages);
-    text_out(out_dir + "/" + TEXT_FILE, build.text);
+    // The pages' text is written with every page; a rebuild of some keeps the last one.
+    if (pictures.every_page) {
+        build.text = content_text(manifest, pictures.pages);
+        text_out(out_dir + "/" + TEXT_FILE, build.text);
+    }
     for (std::thread& player : players)
         player.join();
     return build;

@@ -127,7 +127,22 @@ std::string e2e_window_name(Display* display, Window window)
     return "";
 }
 
-// The run's window: mapped, with the run's process id and the title.
+// The process that started process `pid`, or 0.
+pid_t e2e_parent_of(unsigned long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');  // the name may hold blanks and brackets
+    std::istringstream fields(name_end == std::string::npos ? "" : line.substr(name_end + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// The run's window: mapped, with the title and the process id of the run or of a program
+// the run started (as `ombrel preview` starts the engine).
 Window e2e_search(Display* display, Window parent, pid_t pid, const std::string& title, int depth)
 {
     Window root, parent_of, *children = nullptr;
@@ -139,7 +154,8 @@ Window e2e_search(Display* display, Window parent, pid_t pid, const std::string&
     for (unsigned int i = 0; i < count && !found; ++i) {
         unsigned long window_pid = 0;
         XWindowAttributes attributes;
-        if (e2e_cardinal(display, children[i], pid_atom, &window_pid) && window_pid == static_cast<unsigned long>(pid) &&
+        if (e2e_cardinal(display, children[i], pid_atom, &window_pid) &&
+            (window_pid == static_cast<unsigned long>(pid) || e2e_parent_of(window_pid) == pid) &&
             e2e_window_name(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
             attributes.map_state == IsViewable)
             found = children[i];

@@ -86,7 +86,8 @@ public:
     pid_t pid() const { return pid_; }
     bool running();
 
-    // Waits for the run's own window with the title to be mapped; 0 on time-out.
+    // Waits for the window with the title of the run, or of a program it started, to be
+    // mapped; 0 on time-out.
     unsigned long find_window(std::chrono::milliseconds timeout = 15s);
     unsigned long window() const { return window_; }
     bool window_exists();
