@@ -56,9 +56,6 @@ constexpr auto PREVIEW_QUIET = std::chrono::milliseconds(30);
 // A build's exit status when none of its changes touches the issue.
 constexpr int PREVIEW_NOTHING_TO_BUILD = 3;
 constexpr uint32_t PREVIEW_EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
-// Where the engine is looked for, beside this tool: installed side by side, in the
-// project's build tree, and in the package's program folder.
-constexpr const char* PREVIEW_ENGINES[] = {"wellnote", "../app/wellnote", "../lib/wellnote/wellnote"};
 
 struct Preview {
     std::string source;       // SRC, absolute and normal
@@ -92,14 +89,17 @@ bool preview_find_engine(Preview& preview)
 {
     std::error_code error;
     const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-    for (const char* name : PREVIEW_ENGINES) {
-        const fs::path engine = (tool.parent_path() / name).lexically_normal();
+    // The places `ombrel publish` takes the engine from: the author tools' package's, found
+    // from this tool's folder, then the build tree's own program.
+    const fs::path places[] = {tool.parent_path() / OMBREL_INSTALLED_ENGINE_PROGRAM, OMBREL_BUILD_ENGINE_PROGRAM};
+    for (const fs::path& place : places) {
+        const fs::path engine = place.lexically_normal();
         if (!error && access(engine.c_str(), X_OK) == 0) {
             preview.engine = engine.string();
             return true;
         }
     }
-    std::fprintf(stderr, "ombrel preview: no wellnote program beside %s\n", tool.c_str());
+    std::fprintf(stderr, "ombrel preview: no engine program at %s or %s\n", places[0].c_str(), places[1].c_str());
     return false;
 }
 
@@ -240,7 +240,12 @@ pid_t preview_fork()
         if (!touched)
             _exit(PREVIEW_NOTHING_TO_BUILD);
     }
-    const ContentBuild built = content_build(preview.source, preview.staging, parts);
+    ContentBuild built = content_build(preview.source, preview.staging, parts);
+    // A rebuild of some parts reads only their files: the others' stay watched.
+    if (preview.built)
+        for (const std::string& input : preview.inputs)
+            if (std::find(built.inputs.begin(), built.inputs.end(), input) == built.inputs.end())
+                built.inputs.push_back(input);
     const bool written = tool_build_manifest("preview", preview.source, preview.staging, built.issue) &&
                          preview_write_inputs(preview, built.inputs);
     _exit(written ? 0 : 1);

@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto PREVIEW_BOUND = 10s;
 constexpr int SCREEN_HEIGHT = 300;
+// Wheel notches that take the first page to its bottom, whatever it holds.
+constexpr int PREVIEW_NOTCHES = 40;
 const char* const PARAGRAPHS[] = {
     "A paragraph added while the preview shows the page, long enough to wrap over two lines of the column.",
     "Written in place this time, another paragraph takes the first one's place.",
@@ -115,7 +117,7 @@ protected:
         std::this_thread::sleep_for(300ms);
         if (by_key)
             run_->key("1");
-        run_->wheel(320, 150, -8);
+        run_->wheel(320, 150, -PREVIEW_NOTCHES);
     }
 
     // What a whole build of the sources with `text` as the page's source shows at the
@@ -161,7 +163,7 @@ TEST_F(PreviewE2e, ASavedPageShowsInPlaceAndAFaultKeepsTheLastGoodBuild)
     const fs::path out = dir_.path() / "preview";
     int height = 0;
     ASSERT_TRUE(built(original_, &height));
-    scroll_ = -std::max(0, height - SCREEN_HEIGHT);  // where eight wheel notches stop
+    scroll_ = -std::max(0, height - SCREEN_HEIGHT);  // where the wheel stops
     const std::optional<Picture> before = built(original_);
     const std::string renamed = original_ + "\n" + PARAGRAPHS[0] + "\n";
     const std::string in_place = original_ + "\n" + PARAGRAPHS[1] + "\n";

@@ -68,7 +68,7 @@ PagePicture text_fixture_page()
     write_file(dir.path() / "page.txt", FIXTURE);
     const PageLayout layout = page_layout(config_read(CONTENT_SOURCE_DIR "/layout.txt"));
     const std::vector<PageLabel> menu{{"FIRST", 4, "issue.txt", 3}, {"SECOND", 2, "issue.txt", 4}};
-    return page_build(layout, (dir.path() / "page.txt").string(), &menu);
+    return page_build(layout, (dir.path() / "page.txt").string(), dir.path().string(), &menu);
 }
 
 bool text_row_drawn(const PagePicture& page, int row)
