@@ -69,8 +69,16 @@ foreach(size ${icon_sizes})
   list(APPEND page_outputs ${OMBREL_WEB_SITE}/icon-${size}.png)
 endforeach()
 
+# The text edition of the native build, as the site's own.
+set(native_edition ${OMBREL_NATIVE_BUILD_DIR}/${OMBREL_TEXT_EDITION_NAME})
+add_custom_command(OUTPUT ${OMBREL_WEB_SITE}/${OMBREL_SITE_TEXT_EDITION}
+  COMMAND ${CMAKE_COMMAND} -E copy ${native_edition} ${OMBREL_WEB_SITE}/${OMBREL_SITE_TEXT_EDITION}
+  DEPENDS ${native_edition}
+  VERBATIM)
+list(APPEND page_outputs ${OMBREL_WEB_SITE}/${OMBREL_SITE_TEXT_EDITION})
+
 # The service worker, told every file of the site that it keeps.
-set(site_files ${page_files} ${icon_files} data.js data.data wellnote.js wellnote.wasm wellnote.worker.js)
+set(site_files ${page_files} ${icon_files} ${OMBREL_SITE_TEXT_EDITION} data.js data.data wellnote.js wellnote.wasm wellnote.worker.js)
 list(JOIN site_files "', '" OMBREL_WEB_FILES)
 set(OMBREL_WEB_FILES "'${OMBREL_WEB_FILES}'")
 configure_file(${CMAKE_SOURCE_DIR}/app/web/sw.js ${OMBREL_WEB_SITE}/sw.js @ONLY)

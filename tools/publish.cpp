@@ -2,8 +2,9 @@
 // issue in SRC, from the installed programs alone. It builds SRC into OUT/linux/data as
 // `ombrel build` does, then writes
 //   OUT/site/   the prebuilt web engine, its page titled with the issue's title, the issue's
-//               data package, the isolation headers in the header files of the common
-//               static hosts, and a README.txt on serving it locally;
+//               data package, its text edition (text.html), the isolation headers in the
+//               header files of the common static hosts, and a README.txt on serving it
+//               locally;
 //   OUT/linux/  the engine program, the shared libraries it links that a reader's system
 //               may lack, the data, and a launcher named after the issue;
 //   OUT/NAME-linux.tar.gz, the Linux folder as a reader unpacks it into NAME/.
@@ -200,7 +201,8 @@ bool publish_web(const fs::path& engine, const fs::path& site, const fs::path& d
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(engine, error)) {
         const std::string name = entry.path().filename().string();
-        bool skip = name == "index.html" || !entry.is_regular_file();
+        // The page and the text edition are the issue's own, as its data package is.
+        bool skip = name == "index.html" || name == OMBREL_SITE_TEXT_EDITION || !entry.is_regular_file();
         for (const char* data_file : PUBLISH_DATA_FILES)
             skip = skip || name == data_file;
         if (!skip && !fs::copy_file(entry.path(), site / name, fs::copy_options::overwrite_existing, error))
@@ -341,8 +343,10 @@ int tool_publish(int argc, char** argv)
     const fs::path data = out / "linux" / "data";
     std::string source = folders[0];
     std::string data_argument = data.string();
-    char* build_arguments[] = {source.data(), data_argument.data()};
-    if (const int status = tool_build(2, build_arguments); status != 0)
+    std::string edition_option = "--edition";
+    std::string edition = (out / "site" / OMBREL_SITE_TEXT_EDITION).string();
+    char* build_arguments[] = {edition_option.data(), edition.data(), source.data(), data_argument.data()};
+    if (const int status = tool_build(4, build_arguments); status != 0)
         return status;
     Issue issue;
     char reason[256] = "";

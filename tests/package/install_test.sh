@@ -209,7 +209,7 @@ as_user player /home/player bash -c 'cd && ombrel new starter && ombrel build st
   >"$work/ombrel.out" 2>&1 || { cat "$work/ombrel.out" >&2; fail "ombrel new, build or publish failed"; }
 site=$root/home/player/out/site
 for file in index.html page.js wellnote.js wellnote.wasm wellnote.worker.js data.js data.data README.txt \
-            _headers .htaccess vercel.json firebase.json; do
+            _headers .htaccess vercel.json firebase.json text.html; do
   [ -s "$site/$file" ] || fail "the published site has no $file"
 done
 for file in _headers .htaccess vercel.json firebase.json; do

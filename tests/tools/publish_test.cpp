@@ -110,7 +110,9 @@ TEST_F(ToolPublish, WritesTheSiteAndTheLinuxFolder)
     EXPECT_EQ(site_names, (std::set<std::string>{"index.html", "page.js", "wellnote.js", "wellnote.wasm",
                                                  "wellnote.worker.js", "extra.css", "data.js", "data.data",
                                                  "_headers", ".htaccess", "vercel.json", "firebase.json",
-                                                 "README.txt"}));
+                                                 "README.txt", "text.html"}));
+    EXPECT_NE(read_file("out/site/text.html").find("<title>My issue #1</title>"), std::string::npos)
+        << "the site's text edition is the issue's";
     for (const auto& [name, bytes] : ENGINE_FILES) {
         if (name != "index.html") {
             EXPECT_EQ(read_file("out/site/" + name), bytes) << name;
