@@ -16,7 +16,8 @@ endif()
 
 # Data packages of their own for some tests: the presentation's data with two short
 # generated tracks as its music (the sound test decodes them whole), without the page
-# picture of page 2 (the missing picture test). The reader tests take the presentation's
+# picture of page 2 and without the pages' text (the missing picture test, on a data
+# folder as it was before the text). The reader tests take the presentation's
 # own data, whose text.json holds the pages' text.
 set(sound_data ${OMBREL_WEB_TEST_DATA}/sound-data)
 set(sound_made ${sound_data}/music1.ogg ${sound_data}/music2.ogg)
@@ -30,7 +31,7 @@ set(missing_data ${OMBREL_WEB_TEST_DATA}/missing-data)
 set(missing_made ${missing_data}/cover.jpg)
 add_custom_command(OUTPUT ${missing_made}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${native_data} ${missing_data}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${missing_data}/02.jpg
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${missing_data}/02.jpg ${missing_data}/text.json
   DEPENDS ${native_files}
   VERBATIM)
 foreach(variant sound missing)

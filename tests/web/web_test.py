@@ -5,8 +5,7 @@
              whose canvas equals `ombrel shot` of it; one wheel notch equals the -32 shot,
              a 60-pixel drag the -92 one; Page Down held scrolls and the page comes to
              rest; Escape and the right button lead back to the cover; Escape there keeps
-             the run (no closing screen, no "BYE !"); without the pages' text there is no
-             text layer and the address stays as it was; the page's figures (load to
+             the run (no closing screen, no "BYE !"); the page's figures (load to
              cover, frame time, main-thread idle share)
   sound      the samples handed to Web Audio equal Tremor's own decode of the first
              track from its start, then of the second after "eof" (a data package with
@@ -15,8 +14,10 @@
              click on the enlarged menu opens the page; ?width=800&height=600 in the
              address gives an 800 x 600 screen
   isolation  served without the isolation headers, the page says so and runs nothing
-  missing    a data package without page 2's picture: that layer is left out, as on the
-             desktop, and the run goes on; a site without one of its files says which
+  missing    a data package without page 2's picture and without the pages' text (as a
+             data folder made before the text was): that layer is left out, as on the
+             desktop, and the run goes on; there is no text layer and the address stays
+             as it was; a site without one of its files says which
   frame      the frame paths' unit tests compiled for the browser pass there
   gamepad    a scripted gamepad in the standard layout (navigator.getGamepads replaced
              before the load), each button held as a hand holds it: the right shoulder
@@ -458,10 +459,6 @@ class Case:
         time.sleep(0.5)
         self.open_page(WRAP_PAGE, "right-button")
 
-        check(browser.run("return location.hash;") == "" and browser.run("return document.getElementById('pages').hidden;")
-              and browser.run("return document.getElementById('text').children.length;") == 1,
-              "without the pages' text: no pages' buttons, only the title in the text layer, the address as it was")
-
         browser.key(Keys.ESCAPE)
         time.sleep(0.5)
         self.escape_keeps_run()
@@ -557,6 +554,9 @@ class Case:
         browser.key(Keys.ESCAPE)
         check(wait_for(10, lambda: difference(browser.canvas_pixels(), self.expected(WRAP_PAGE, 0, neutral)) != 0),
               "the run goes on: Escape shows the cover")
+        check(browser.run("return location.hash;") == "" and browser.run("return document.getElementById('pages').hidden;")
+              and browser.run("return document.getElementById('text').children.length;") == 1,
+              "without the pages' text: no pages' buttons, only the title in the text layer, the address as it was")
         for name in ["data.data", "data.js", "wellnote.wasm", "wellnote.worker.js"]:
             self.close()
             site = self.work / f"without-{name}"
