@@ -44,6 +44,8 @@ namespace {
 constexpr const char* PUBLISH_WEB_FILES[] = {"index.html", "page.js", "wellnote.js", "wellnote.wasm",
                                              "wellnote.worker.js"};
 constexpr const char* PUBLISH_DATA_FILES[] = {"data.data", "data.js"};
+// The web app manifest of the engine's page, which names the app after its issue.
+constexpr const char* PUBLISH_APP_MANIFEST = "manifest.webmanifest";
 // The shared libraries of the program that go with it, by the start of their names: SDL
 // and the Ogg and Vorbis decoders, which a desktop may lack. The C and C++ runtimes, the
 // window system's and the sound server's libraries, which SDL links, are every desktop's.
@@ -182,6 +184,36 @@ std::string publish_html_escape(const std::string& text)
     return escaped;
 }
 
+// Every occurrence of `from` in text replaced by `to`.
+std::string publish_replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A text as a JSON string's characters: quotes, backslashes and control characters escaped.
+std::string publish_json_escape(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The engine's page and its app manifest carry the engine's issue's title (its page's
+// <title>) as the page's title, the canvas's name and the app's name: the published
+// files carry this issue's instead, the manifest's short name too.
 bool publish_page(const fs::path& engine, const fs::path& site, const Issue& issue)
 {
     std::string page;
@@ -192,8 +224,20 @@ bool publish_page(const fs::path& engine, const fs::path& site, const Issue& iss
     if (open == std::string::npos || close == std::string::npos)
         return publish_fail((engine / "index.html").string() + ": has no <title> to give the issue's title");
     const size_t start = open + std::strlen("<title>");
-    page.replace(start, close - start, publish_html_escape(publish_title_utf8(issue.title)));
-    return publish_write(site / "index.html", page);
+    const std::string engine_title = page.substr(start, close - start);
+    const std::string title = publish_title_utf8(issue.title);
+    if (!publish_write(site / "index.html", publish_replace_all(page, engine_title, publish_html_escape(title))))
+        return false;
+    std::string manifest;
+    if (!publish_read(engine / PUBLISH_APP_MANIFEST, manifest))
+        return true;
+    manifest = publish_replace_all(manifest, engine_title, publish_json_escape(title));
+    const std::string short_key = "\"short_name\": \"";
+    const size_t short_at = manifest.find(short_key);
+    const size_t short_end = short_at == std::string::npos ? short_at : manifest.find('"', short_at + short_key.size());
+    if (short_end != std::string::npos)
+        manifest.replace(short_at + short_key.size(), short_end - short_at - short_key.size(), publish_json_escape(title));
+    return publish_write(site / PUBLISH_APP_MANIFEST, manifest);
 }
 
 bool publish_web(const fs::path& engine, const fs::path& site, const fs::path& data, const Issue& issue)
@@ -201,8 +245,10 @@ bool publish_web(const fs::path& engine, const fs::path& site, const fs::path& d
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(engine, error)) {
         const std::string name = entry.path().filename().string();
-        // The page and the text edition are the issue's own, as its data package is.
-        bool skip = name == "index.html" || name == OMBREL_SITE_TEXT_EDITION || !entry.is_regular_file();
+        // The page, the app manifest and the text edition are the issue's own, as its data
+        // package is.
+        bool skip = name == "index.html" || name == PUBLISH_APP_MANIFEST || name == OMBREL_SITE_TEXT_EDITION ||
+                    !entry.is_regular_file();
         for (const char* data_file : PUBLISH_DATA_FILES)
             skip = skip || name == data_file;
         if (!skip && !fs::copy_file(entry.path(), site / name, fs::copy_options::overwrite_existing, error))

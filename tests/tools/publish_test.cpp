@@ -70,7 +70,10 @@ std::map<std::string, std::string> unpack(const fs::path& site, size_t& declared
 // A web engine folder as the web build leaves it: its files, an extra one the site takes
 // too, and a data package of another issue, which the site must not take.
 const std::map<std::string, std::string> ENGINE_FILES = {
-    {"index.html", "<html><head><title>Wellnote #1 (2006)</title></head><body></body></html>\n"},
+    {"index.html", "<html><head><title>Wellnote #1 (2006)</title></head>"
+                   "<body><canvas aria-label=\"Wellnote #1 (2006)\"></canvas></body></html>\n"},
+    {"manifest.webmanifest", "{\n  \"name\": \"Wellnote #1 (2006)\",\n  \"short_name\": \"Wellnote #1\",\n"
+                             "  \"start_url\": \"./\"\n}\n"},
     {"page.js", "// page\n"},
     {"wellnote.js", "// program\n"},
     {"wellnote.wasm", std::string("\0asm\1\0\0\0", 8)},
@@ -110,16 +113,19 @@ TEST_F(ToolPublish, WritesTheSiteAndTheLinuxFolder)
     EXPECT_EQ(site_names, (std::set<std::string>{"index.html", "page.js", "wellnote.js", "wellnote.wasm",
                                                  "wellnote.worker.js", "extra.css", "data.js", "data.data",
                                                  "_headers", ".htaccess", "vercel.json", "firebase.json",
-                                                 "README.txt", "text.html"}));
+                                                 "README.txt", "text.html", "manifest.webmanifest"}));
     EXPECT_NE(read_file("out/site/text.html").find("<title>My issue #1</title>"), std::string::npos)
         << "the site's text edition is the issue's";
     for (const auto& [name, bytes] : ENGINE_FILES) {
-        if (name != "index.html") {
+        if (name != "index.html" && name != "manifest.webmanifest") {
             EXPECT_EQ(read_file("out/site/" + name), bytes) << name;
         }
     }
-    EXPECT_EQ(read_file("out/site/index.html"),
-              "<html><head><title>My issue #1</title></head><body></body></html>\n");
+    EXPECT_EQ(read_file("out/site/index.html"), "<html><head><title>My issue #1</title></head>"
+                                                "<body><canvas aria-label=\"My issue #1\"></canvas></body></html>\n");
+    EXPECT_EQ(read_file("out/site/manifest.webmanifest"),
+              "{\n  \"name\": \"My issue #1\",\n  \"short_name\": \"My issue #1\",\n  \"start_url\": \"./\"\n}\n")
+        << "the app is named after the issue";
 
     const std::map<std::string, std::string> data = folder_files("out/linux/data");
     ASSERT_TRUE(data.count("issue.dat"));
