@@ -68,6 +68,8 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVE = ROOT / "scripts" / "web" / "serve"
 # axe-core, installed by scripts/web/deps.sh (npm ci in tests/web)
 AXE = ROOT / "tests" / "web" / "node_modules" / "axe-core" / "axe.min.js"
+# written by scripts/web/deps.sh where the npm registry cannot be reached, with npm's reason
+UNREACHABLE = ROOT / "tests" / "web" / "node_modules" / ".registry-unreachable"
 HOLD = 0.15  # seconds a button or key is held, as by a hand
 COVER_PAGE = 5
 WRAP_PAGE = 2  # the first page over the wrapping background, which stands still
@@ -625,6 +627,10 @@ class Case:
 
     def audit(self, where):
         """axe-core in the page: no violation of moderate impact or above."""
+        if not AXE.is_file() and UNREACHABLE.is_file():
+            print(f"skip axe-core on {where}: scripts/web/deps.sh could not reach the npm registry "
+                  f"({UNREACHABLE.read_text().strip()})", flush=True)
+            return
         if not check(AXE.is_file(), f"axe-core is installed ({AXE}; scripts/web/deps.sh installs it)"):
             return
         browser = self.browser
