@@ -15,7 +15,6 @@ usage: bench/switch_web.py --site build-web/site [--site before=OTHER] [--rounds
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
-import os
 import pathlib
 import shutil
 import statistics
@@ -23,11 +22,8 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from frame_web import TIMER, WINDOW, Server  # noqa: E402
+from frame_web import Server, cover_browser  # noqa: E402
 
 SETTLE_S = 0.4  # after a switch: the passes collected, and the time the page stays
 
@@ -44,25 +40,7 @@ return took;"""
 
 def browser_switches(url, switches, work):
     """{page name: [(call ms, longest pass after it)]} and the passes on the cover."""
-    profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-                     f"--window-size={WINDOW[0]},{WINDOW[1]}", "--force-device-scale-factor=1"]:
-        options.add_argument(argument)
-    if os.getuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": TIMER})
-        driver.get(url)
-        deadline = time.monotonic() + 60
-        while not driver.execute_script("return performance.getEntriesByName('wellnote: first frame').length"):
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"no first frame at {url}")
-            time.sleep(0.2)
-        time.sleep(1)
+    with cover_browser(url, work) as driver:
         pages = driver.execute_script(PAGES)
         cover, others = pages[0], pages[1:]
         results = {name: [] for _, name in others}
@@ -77,9 +55,6 @@ def browser_switches(url, switches, work):
             time.sleep(SETTLE_S)
             cover_passes += driver.execute_script("return window.benchFrames;")[1:]
         return results, cover_passes
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def main():
