@@ -15,6 +15,7 @@ usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native b
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
+import contextlib
 import json
 import os
 import pathlib
@@ -62,8 +63,10 @@ class Server:
         self.process.wait(10)
 
 
-def browser_frames(url, seconds, work):
-    """Main-loop passes in ms over `seconds` on the cover, after a second to settle."""
+@contextlib.contextmanager
+def cover_browser(url, work):
+    """Headless Chromium on `url` with the pass timer, once the program's first frame is
+    on the canvas and a second has passed to settle; yields its driver."""
     profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -83,12 +86,18 @@ def browser_frames(url, seconds, work):
                 raise RuntimeError(f"no first frame at {url}")
             time.sleep(0.2)
         time.sleep(1)
-        driver.execute_script("window.benchFrames = [];")
-        time.sleep(seconds)
-        return driver.execute_script("return window.benchFrames;")
+        yield driver
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def browser_frames(url, seconds, work):
+    """Main-loop passes in ms over `seconds` on the cover."""
+    with cover_browser(url, work) as driver:
+        driver.execute_script("window.benchFrames = [];")
+        time.sleep(seconds)
+        return driver.execute_script("return window.benchFrames;")
 
 
 def native_cpu_ms(bench, repetitions):

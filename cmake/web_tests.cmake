@@ -82,3 +82,22 @@ add_test(NAME web.published COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/w
 set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
                      web.reader web.links web.touch web.offline web.published
                      PROPERTIES LABELS web TIMEOUT 300)
+
+# The decoder under Node, with the web build's code: its kernel tests at each vector level
+# (tests/image/jpeg_steps_test.cpp, and that the WebAssembly SIMD level is the one picked),
+# and every shipped picture decoded at each level against the reference decoder's bytes by
+# one round of the web decode benchmark (bench/image/jpeg_web_bench.cpp, which
+# scripts/bench-decode-web.sh times).
+set(node_program_options -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+add_executable(decoder_tests ${CMAKE_SOURCE_DIR}/tests/image/jpeg_steps_test.cpp ${CMAKE_SOURCE_DIR}/tests/image/jpeg_fixture_bytes.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/web/decoder_level_test.cpp)
+target_include_directories(decoder_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(decoder_tests PRIVATE ombrel_jpeg_reference gtest_main)
+target_link_options(decoder_tests PRIVATE ${node_program_options} -sINITIAL_MEMORY=256MB)
+add_executable(jpeg_web_bench ${CMAKE_SOURCE_DIR}/bench/image/jpeg_web_bench.cpp)
+target_link_libraries(jpeg_web_bench PRIVATE ombrel_jpeg_reference)
+target_link_options(jpeg_web_bench PRIVATE ${node_program_options} -sINITIAL_MEMORY=1GB)
+file(GLOB shipped_pictures CONFIGURE_DEPENDS ${native_data}/*.jpg)
+add_test(NAME web.decoder COMMAND node $<TARGET_FILE:decoder_tests>)
+add_test(NAME web.decode COMMAND node $<TARGET_FILE:jpeg_web_bench> --rounds 1 ${shipped_pictures})
+set_tests_properties(web.decoder web.decode PROPERTIES LABELS web TIMEOUT 300)

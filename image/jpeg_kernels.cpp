@@ -3,6 +3,7 @@
 #include "image/jpeg_kernels.h"
 
 #include "image/jpeg_idct.h"
+#include "image/jpeg_wasm.h"
 
 static constexpr JpegKernels jpeg_tables[] = {
     {.needs = VECTOR_PORTABLE,
@@ -23,6 +24,11 @@ static constexpr JpegKernels jpeg_tables[] = {
      .idct_store = jpeg_idct_store_avx2,
      .idct_store_pair = jpeg_idct_store_pair_avx512,
      .ycc_row = jpeg_ycc_rows_avx2.data()},
+#elif OMBREL_WASM_VECTOR
+    {.needs = VECTOR_WASM128,
+     .idct_store = jpeg_idct_store_wasm,
+     .idct_store_pair = jpeg_idct_store_pair<jpeg_idct_store_wasm>,
+     .ycc_row = jpeg_ycc_rows_wasm.data()},
 #endif
 };
 static_assert([] {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +11,6 @@
 
 #include "core/mem.h"
 #include "image/reference/jpeg_reference.h"
-
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
 
 std::vector<uint8_t> fixture_pixels(int width, int height, unsigned seed)
 {
@@ -215,12 +206,4 @@ double mean_abs_difference(const std::vector<uint8_t>& a, const std::vector<uint
     for (size_t i = 0; i < a.size(); ++i)
         total += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
     return total / static_cast<double>(a.size());
-}
-
-std::string fixture_test_name(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
 }
