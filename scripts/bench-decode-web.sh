@@ -30,8 +30,7 @@ trap 'rm -rf "$scratch"' EXIT
 pictures=("$@")
 if [ ${#pictures[@]} = 0 ]; then
   pictures=("$root"/build/data/*.jpg "$scratch/12mp.jpg")
-  convert -size 4000x3000 -seed 4 plasma:fractal -blur 0x1 -attenuate 0.3 +noise Gaussian \
-    -sampling-factor 2x2 -quality 90 "$scratch/12mp.jpg"
+  "$root/scripts/bench-picture.sh" "$scratch/12mp.jpg"
 fi
 # The bench writes the tracked memory's marker files into its folder.
 cd "$scratch"

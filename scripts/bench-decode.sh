@@ -36,8 +36,7 @@ trap 'rm -rf "$scratch"' EXIT
 picture=${1:-}
 if [ -z "$picture" ]; then
   picture=$scratch/12mp.jpg
-  convert -size 4000x3000 -seed 4 plasma:fractal -blur 0x1 -attenuate 0.3 +noise Gaussian \
-    -sampling-factor 2x2 -quality 90 "$picture"
+  "$root/scripts/bench-picture.sh" "$picture"
 fi
 # The pictures must agree before they are timed: the same header, and pixels within what
 # two fast integer transforms may differ by (their fixed-point precision and rounding
