@@ -11,7 +11,9 @@
 // height map and page once; the fast paths no longer store the map, so the peer does a
 // fifth more than they must). The table at the end gives medians and spread over the
 // repetitions (--benchmark_repetitions=N; add --benchmark_enable_random_interleaving=true
-// to alternate the pictures within the run). Page switches are in switch_bench.cpp.
+// to alternate the pictures within the run). The pause a page switch makes in the paced
+// frames, with each water, is here too (switch/...); the switch's own work beside its
+// decoding is in switch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
