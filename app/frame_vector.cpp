@@ -137,16 +137,60 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
                              int32_t((from + 6)[d[6]]), int32_t((from + 7)[d[7]]));
 }
 
+// Steep water sends nearly every pixel's read to a line of its own far up or down, where
+// the processor's prefetcher cannot follow and the loads alone keep too few misses in
+// flight. So rows whose reads span more than FRAME_STEEP_ROWS rows request the exact
+// lines FRAME_PREFETCH_AHEAD pixels ahead of the ones they draw; gentler rows leave it to
+// the row prefetch below.
+constexpr int32_t FRAME_STEEP_ROWS = 64;
+constexpr int32_t FRAME_PREFETCH_AHEAD = 128;
+
+// Requests the lines that pixels x ... x + 7 of the row starting at row_start read.
+FRAME_AVX2 static inline void frame_prefetch8(const uint32_t* background, const RefractTable& table,
+                                              int32_t row_start, int32_t pixels, int32_t x)
+{
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.d + (x & WATER_MASK)));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i index = _mm256_add_epi32(_mm256_add_epi32(d, _mm256_set1_epi32(row_start + x)), lanes);
+    const __m256i past = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(pixels - 1));
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_sub_epi32(index, _mm256_and_si256(past, _mm256_set1_epi32(pixels))));
+    for (int32_t k = 0; k < 8; ++k)
+        _mm_prefetch(reinterpret_cast<const char*>(background + at[k]), _MM_HINT_T0);
+}
+
+// The reads of one water row: where they start, and up to which pixel they are
+// requested ahead (0: none are).
+struct RowReads {
+    const uint32_t* background;
+    int32_t row_start;
+    int32_t pixels;
+    int32_t prefetch_end;
+};
+
+// Requests the reads of pixels x + FRAME_PREFETCH_AHEAD ... + 15 when the row asks for it.
+FRAME_AVX2 static inline void frame_prefetch_ahead(const RowReads& reads, const RefractTable& table, int32_t x)
+{
+    const int32_t ahead = x + FRAME_PREFETCH_AHEAD;
+    if (ahead + 16 <= reads.prefetch_end) {
+        frame_prefetch8(reads.background, table, reads.row_start, reads.pixels, ahead);
+        frame_prefetch8(reads.background, table, reads.row_start, reads.pixels, ahead + 8);
+    }
+}
+
 // Inner pixels from ... to - 1 of a row, before wrap_from (frame_refract_wrap): pixel x
 // reads source[x + d(x)], 16 at a time straight into vector registers, and goes to the
 // screen with the page blended in. The table holds two periods, so the 16 entries from
 // any x mod 256 are consecutive. Plain loads: the gather instruction was slower on the
 // processors measured.
-FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* source, const RefractTable& table,
+FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const RowReads& reads, const RefractTable& table,
                                             const uint8_t* page, int32_t from, int32_t to)
 {
+    const uint32_t* source = reads.background + reads.row_start;
     int32_t x = from;
     for (; x + 16 <= to; x += 16) {
+        frame_prefetch_ahead(reads, table, x);
         const int32_t* d = table.d + (x & WATER_MASK);
         const __m256i low = frame_fetch8(source + x, d);
         const __m256i high = frame_fetch8(source + x + 8, d + 8);
@@ -161,16 +205,19 @@ FRAME_AVX2 static void frame_refract_inside(uint32_t* out, const uint32_t* sourc
 // Inner pixels from ... to - 1 of a row from wrap_from on (frame_refract_wrap): the
 // indices row_start + x + d(x) are computed 8 at a time, W x H taken off where they pass
 // the end, and read with plain loads like the rows inside.
-FRAME_AVX2 static void frame_refract_wrapped(uint32_t* out, const uint32_t* background, const RefractTable& table,
-                                             const uint8_t* page, int32_t row_start, int32_t pixels, int32_t from,
-                                             int32_t to)
+FRAME_AVX2 static void frame_refract_wrapped(uint32_t* out, const RowReads& reads, const RefractTable& table,
+                                             const uint8_t* page, int32_t from, int32_t to)
 {
+    const uint32_t* background = reads.background;
+    const int32_t row_start = reads.row_start;
+    const int32_t pixels = reads.pixels;
     const __m256i last = _mm256_set1_epi32(pixels - 1);
     const __m256i screen = _mm256_set1_epi32(pixels);
     // at[k] = index(x + k) - k: frame_fetch8 adds k back as the load's displacement.
     alignas(32) int32_t at[16];
     int32_t x = from;
     for (; x + 16 <= to; x += 16) {
+        frame_prefetch_ahead(reads, table, x);
         const int32_t* d = table.d + (x & WATER_MASK);
         for (int32_t half : {0, 8}) {
             const __m256i base = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + half)),
@@ -194,7 +241,9 @@ FRAME_AVX2 static void frame_refract_wrapped(uint32_t* out, const uint32_t* back
 // Background rows a water row's reads reach first: row y reads down to row y + high / W
 // and the rows after it a little further. These reads are scattered over many rows, which
 // the processor's own prefetcher does not follow, so the background rows from `from` to
-// `to` - 1 are requested a few rows before they are needed, each row once per frame.
+// `to` - 1 are requested a few rows before they are needed, each row once per frame. A
+// steep row requests its own lines; rows further than FRAME_STEEP_ROWS below it are left
+// to that, instead of a burst of most of the background at each band's start.
 // Gives the first row not yet requested.
 constexpr int32_t FRAME_PREFETCH_ROWS = 4;
 
@@ -225,14 +274,19 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_vector(rows.above, rows.row, rows.below, width, table);
-        const int64_t lowest = int64_t(y) + table.high / width + FRAME_PREFETCH_ROWS;
+        const bool steep = int64_t(table.high) - table.low > int64_t(FRAME_STEEP_ROWS) * width;
+        const int64_t lowest = int64_t(y) + (steep ? FRAME_STEEP_ROWS : table.high / width) + FRAME_PREFETCH_ROWS;
         fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
                                       int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
         frame_refract_wrap(table, width, pixels, y);
+        const RowReads reads = {view.background, y * width, pixels, steep ? width - 1 : 0};
+        if (steep)
+            for (int32_t x = 1; x + 8 <= width - 1 && x < 1 + FRAME_PREFETCH_AHEAD; x += 8)
+                frame_prefetch8(view.background, table, reads.row_start, pixels, x);
         const int32_t split = table.wrap_from < width - 1 ? table.wrap_from : width - 1;
-        frame_refract_inside(out, view.background + int64_t(y) * width, table, page, 1, split);
-        frame_refract_wrapped(out, view.background, table, page, y * width, pixels, split > 1 ? split : 1, width - 1);
+        frame_refract_inside(out, reads, table, page, 1, split);
+        frame_refract_wrapped(out, reads, table, page, split > 1 ? split : 1, width - 1);
         frame_refract_ends(view, rows, page, y);
     }
 }

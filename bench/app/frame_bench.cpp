@@ -11,7 +11,9 @@
 // height map and page once; the fast paths no longer store the map, so the peer does a
 // fifth more than they must). The table at the end gives medians and spread over the
 // repetitions (--benchmark_repetitions=N; add --benchmark_enable_random_interleaving=true
-// to alternate the pictures within the run). Page switches are in switch_bench.cpp.
+// to alternate the pictures within the run). The pause a page switch makes in the paced
+// frames, with each water, is here too (switch/...); the switch's own work beside its
+// decoding is in switch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -169,6 +171,63 @@ void bench_memcpy(benchmark::State& state, int32_t width, int32_t height)
     }
 }
 
+// The pause of a page switch as the program shows it. The program's pass that takes the
+// click presents the loading band at once, decodes and fits the new page's pictures, then
+// composes and presents the first frame of the new page; the frames before and after come
+// one period apart. So the screen waits from the switch's start to the end of that first
+// frame: an iteration is one such pass, between the cover and the first page (both water
+// pages) in turn, after BENCH_SWITCH_FRAMES paced frames of the page it leaves; its time
+// is that wait, and the table gives it less the frame period.
+constexpr int64_t BENCH_SWITCH_FRAMES = 20;
+constexpr int64_t BENCH_SWITCHES = 12;
+
+void bench_switch_pause(benchmark::State& state, int32_t water, int32_t width, int32_t height)
+{
+    show_release_all();
+    g_show = SHOW_INITIAL;
+    g_data_folder = OMBREL_BENCH_DATA_DIR;
+    void* screen = mem_alloc(MEM_DYNAMIC, uint32_t(width) * uint32_t(height) * 4, "bench screen");
+    g_device.screen_width = width;
+    g_device.screen_height = height;
+    g_device.screen = static_cast<uint32_t*>(screen);
+    g_frame_clock = {bench_ticks};
+    g_show.loading = page_load("loading.jpg", IMAGE_RGB);
+    g_show.height_map = show_new_height_map();
+    g_show.water1 = bench_water(water, 0);
+    g_show.water2 = bench_water(water, 1);
+    frame_select_path(frame_best_path());
+    frame_pool_start(0);
+    int32_t page = PAGE_DEFAULT;
+    switch_page(page);
+    if (!g_show.loading || !g_show.water1 || !g_show.water2 || !g_show.background || !g_show.page)
+        state.SkipWithError("a picture is missing (the shipped ones come from " OMBREL_BENCH_DATA_DIR ")");
+    auto deadline = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!g_show.background)
+            break;
+        for (int64_t frame = 0; frame < BENCH_SWITCH_FRAMES; ++frame) {
+            deadline += BENCH_FRAME_PERIOD;
+            std::this_thread::sleep_until(deadline);
+            compose_frame();
+        }
+        deadline += BENCH_FRAME_PERIOD;
+        std::this_thread::sleep_until(deadline);
+        const auto start = std::chrono::steady_clock::now();
+        page = page == PAGE_DEFAULT ? 0 : PAGE_DEFAULT;
+        switch_page(page);
+        compose_frame();
+        benchmark::DoNotOptimize(g_device.screen);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        deadline = deadline > end ? deadline : end;
+    }
+    frame_pool_stop();
+    show_release_all();
+    g_show = SHOW_INITIAL;
+    g_device = {};
+    mem_free(screen);
+}
+
 struct Size {
     int32_t width, height;
 };
@@ -237,6 +296,14 @@ void register_all()
             }
         benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
             ->Unit(benchmark::kMicrosecond);
+        if (size.width == 1920)
+            for (int32_t water : WATERS)
+                benchmark::RegisterBenchmark(
+                    ("switch/" + std::string(water_name(water)) + "/" + size_label(size)).c_str(),
+                    bench_switch_pause, water, size.width, size.height)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(BENCH_SWITCHES);
     }
 }
 
@@ -300,7 +367,7 @@ void print_table(const TableReporter& reporter)
     std::printf("%-46s %8s %17s %8s %9s %9s %6s %8s\n", "frame", "ms", "spread", "cpu ms", "x shipped", "cpu x sh.",
                 "x t1", "x memcpy");
     for (const auto& [name, values] : reporter.seconds) {
-        if (name.rfind("memcpy/", 0) == 0 || name.rfind("BM_", 0) == 0)
+        if (name.rfind("memcpy/", 0) == 0 || name.rfind("BM_", 0) == 0 || name.rfind("switch/", 0) == 0)
             continue;
         const Spread s = spread_of(values);
         const Spread cpu = find(reporter.cpu_seconds, name);
@@ -322,6 +389,17 @@ void print_table(const TableReporter& reporter)
         if (name.rfind("memcpy/", 0) == 0) {
             const Spread s = spread_of(values);
             std::printf("%-44s %9.3f %9.3f - %.3f\n", name.c_str(), s.median * 1e3, s.low * 1e3, s.high * 1e3);
+        }
+    const double period = std::chrono::duration<double>(BENCH_FRAME_PERIOD).count();
+    for (const auto& [name, values] : reporter.seconds)
+        if (name.rfind("switch/", 0) == 0) {
+            const Spread s = spread_of(values);
+            const Spread shipped = get(name_with_part(name, 1, "shipped"));
+            const auto beyond = [period](double wait) { return wait > period ? (wait - period) * 1e3 : 0.0; };
+            std::printf("%s: the switch and its first frame %.2f ms (%.2f - %.2f), pause beyond the frame "
+                        "period %.2f ms (%.2f - %.2f), wait x shipped %.2f\n",
+                        name.c_str(), s.median * 1e3, s.low * 1e3, s.high * 1e3, beyond(s.median), beyond(s.low),
+                        beyond(s.high), shipped.median > 0 ? s.median / shipped.median : 0.0);
         }
     for (const auto& [choice, page] : {std::pair{"1", "the cover"}, {"0", "the introduction"}}) {
         const Spread decode = get(std::string("BM_DecodePagePictures/") + choice);
