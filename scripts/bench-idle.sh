@@ -46,16 +46,8 @@ cases=("$@")
 [ -x "$program" ] || { echo "bench-idle: no program at $program" >&2; exit 2; }
 [ -f "$data/cover.jpg" ] || { echo "bench-idle: no data in $data" >&2; exit 2; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bench-idle.XXXXXX")
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$root/scripts/bench-x.sh"
+bench_x_open bench-idle
 
 counter_library=$scratch/present_count.so
 # shellcheck disable=SC2046
@@ -66,12 +58,7 @@ presents() {
   if [ -s "$1" ]; then od -An -t u8 -N 8 "$1" | tr -d ' '; else echo 0; fi
 }
 
-# Large enough for a 1920 x 1080 window, and for scales of the default size up to 4.
-mkfifo "$scratch/display"
-taskset -c "$server_cores" Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-read -r -t 30 display <"$scratch/display" || { echo "bench-idle: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+bench_x_start bench-idle "$server_cores"
 
 ticks_per_second=$(getconf CLK_TCK)
 # CPU time of a process in clock ticks: utime and stime, fields 14 and 15 of its stat

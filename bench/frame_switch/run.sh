@@ -41,16 +41,8 @@ waters=("$@")
 [ ${#waters[@]} -gt 0 ] || waters=(shipped noise lettering dots)
 [ -f "$data/cover.jpg" ] || { echo "frame_switch: no data in $data" >&2; exit 2; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/frame-switch.XXXXXX")
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$root/scripts/bench-x.sh"
+bench_x_open frame-switch
 
 c++ -std=c++20 -O2 -I"$root" -I"$root/tests/app" -o "$scratch/water_picture" "$here/water_picture.cpp" ||
   { echo "frame_switch: the picture writer does not build" >&2; exit 1; }
@@ -84,11 +76,7 @@ times_library=$scratch/present_times.so
 c++ -std=c++20 -O2 -shared -fPIC -o "$times_library" "$here/present_times.cpp" $(pkg-config --cflags sdl2) -ldl ||
   { echo "frame_switch: the present recorder does not build" >&2; exit 1; }
 
-mkfifo "$scratch/display"
-taskset -c "$server_cores" Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-read -r -t 30 display <"$scratch/display" || { echo "frame_switch: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+bench_x_start frame_switch "$server_cores"
 
 IFS=x read -r width height <<<"$size"
 echo "display :$display, wellnote $size on cores $program_cores, Xvfb on cores $server_cores, $switches switches each way"
