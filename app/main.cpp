@@ -12,7 +12,8 @@
 // `timeout` and scripts send them) ask once. Both ways remove the marker files first,
 // then let the signal take its default action. Once shutdown has finished, neither
 // acts any more: the process is on its way out with everything written.
-// SIGPIPE is ignored: a write to a pipe without a reader fails instead.
+// SIGPIPE is ignored: a write to a pipe without a reader fails instead. SIGUSR1 asks the
+// run to read its data folder again (app/reload.h, for `ombrel preview`) and never ends it.
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
