@@ -11,10 +11,10 @@
 // The web engine is the folder of --web, else of $OMBREL_WEB_ENGINE, else the first that
 // holds its files of the installed one (share/ombrel/web beside the tool's bin/, as
 // cmake/package.cmake installs it) and the web build's site (build-web/site); the program
-// likewise from --program, $OMBREL_ENGINE_PROGRAM, lib/ombrel/wellnote and the build's own. OUT is made afresh: it may be missing, empty or an earlier publish.
+// likewise from --program, $OMBREL_ENGINE_PROGRAM, lib/ombrel/wellnote and the build's
+// own. OUT is made afresh: it may be missing, empty or an earlier publish. The site and the
+// Linux folder are written by the parts of publish_parts.h.
 // Exit 1 with a line naming what is missing or cannot be made, 2 for bad arguments.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,26 +29,10 @@
 #include "app/issue.h"
 #include "tools/commands.h"
 #include "tools/output.h"
-#include "tools/pack.h"
 #include "tools/publish.h"
-
-extern char** environ;
+#include "tools/publish_parts.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The files of the web engine the site cannot do without; any other file of its folder
-// goes into the site too, but the data package, which is the issue's own.
-constexpr const char* PUBLISH_WEB_FILES[] = {"index.html", "page.js", "wellnote.js", "wellnote.wasm",
-                                             "wellnote.worker.js"};
-constexpr const char* PUBLISH_DATA_FILES[] = {"data.data", "data.js"};
-// The web app manifest of the engine's page, which names the app after its issue.
-constexpr const char* PUBLISH_APP_MANIFEST = "manifest.webmanifest";
-// The shared libraries of the program that go with it, by the start of their names: SDL
-// and the Ogg and Vorbis decoders, which a desktop may lack. The C and C++ runtimes, the
-// window system's and the sound server's libraries, which SDL links, are every desktop's.
-constexpr const char* PUBLISH_LIBRARIES[] = {"libSDL2-2.0.so", "libogg.so", "libvorbisidec.so"};
 
 bool publish_fail(const std::string& line)
 {
@@ -72,6 +55,12 @@ bool publish_read(const fs::path& path, std::string& text)
     return in.is_open() && !in.bad();
 }
 
+namespace {
+
+// The files of the web engine the site cannot do without; any other file of its folder
+// goes into the site too, but the data package, which is the issue's own.
+constexpr const char* PUBLISH_WEB_FILES[] = {"index.html", "page.js", "wellnote.js", "wellnote.wasm",
+                                             "wellnote.worker.js"};
 // The folder the tool was started from, through /proc's link to it.
 fs::path publish_tool_folder()
 {
@@ -149,196 +138,6 @@ bool publish_clear(const fs::path& out)
     return true;
 }
 
-// The issue's title as UTF-8 text for the page; the engine's titles are Windows-1251.
-std::string publish_title_utf8(const char* title)
-{
-    std::string in = title;
-    std::string out(in.size() * 3, '\0');
-    iconv_t convert = iconv_open("UTF-8", "WINDOWS-1251");
-    char* in_ptr = in.data();
-    char* out_ptr = out.data();
-    size_t in_left = in.size();
-    size_t out_left = out.size();
-    const bool converted = convert != reinterpret_cast<iconv_t>(-1) &&
-                           iconv(convert, &in_ptr, &in_left, &out_ptr, &out_left) != size_t(-1);
-    if (convert != reinterpret_cast<iconv_t>(-1))
-        iconv_close(convert);
-    if (!converted)
-        return in;
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-std::string publish_html_escape(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// Every occurrence of `from` in text replaced by `to`.
-std::string publish_replace_all(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-// A text as a JSON string's characters: quotes, backslashes and control characters escaped.
-std::string publish_json_escape(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// The engine's page and its app manifest carry the engine's issue's title (its page's
-// <title>) as the page's title, the canvas's name and the app's name: the published
-// files carry this issue's instead, the manifest's short name too.
-bool publish_page(const fs::path& engine, const fs::path& site, const Issue& issue)
-{
-    std::string page;
-    if (!publish_read(engine / "index.html", page))
-        return publish_fail((engine / "index.html").string() + ": cannot be read");
-    const size_t open = page.find("<title>");
-    const size_t close = page.find("</title>", open);
-    if (open == std::string::npos || close == std::string::npos)
-        return publish_fail((engine / "index.html").string() + ": has no <title> to give the issue's title");
-    const size_t start = open + std::strlen("<title>");
-    const std::string engine_title = page.substr(start, close - start);
-    const std::string title = publish_title_utf8(issue.title);
-    if (!publish_write(site / "index.html", publish_replace_all(page, engine_title, publish_html_escape(title))))
-        return false;
-    std::string manifest;
-    if (!publish_read(engine / PUBLISH_APP_MANIFEST, manifest))
-        return true;
-    manifest = publish_replace_all(manifest, engine_title, publish_json_escape(title));
-    const std::string short_key = "\"short_name\": \"";
-    const size_t short_at = manifest.find(short_key);
-    const size_t short_end = short_at == std::string::npos ? short_at : manifest.find('"', short_at + short_key.size());
-    if (short_end != std::string::npos)
-        manifest.replace(short_at + short_key.size(), short_end - short_at - short_key.size(), publish_json_escape(title));
-    return publish_write(site / PUBLISH_APP_MANIFEST, manifest);
-}
-
-bool publish_web(const fs::path& engine, const fs::path& site, const fs::path& data, const Issue& issue)
-{
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(engine, error)) {
-        const std::string name = entry.path().filename().string();
-        // The page, the app manifest and the text edition are the issue's own, as its data
-        // package is.
-        bool skip = name == "index.html" || name == PUBLISH_APP_MANIFEST || name == OMBREL_SITE_TEXT_EDITION ||
-                    !entry.is_regular_file();
-        for (const char* data_file : PUBLISH_DATA_FILES)
-            skip = skip || name == data_file;
-        if (!skip && !fs::copy_file(entry.path(), site / name, fs::copy_options::overwrite_existing, error))
-            return publish_fail((site / name).string() + ": cannot be copied from " + entry.path().string());
-    }
-    if (error)
-        return publish_fail(engine.string() + ": cannot be listed: " + error.message());
-    if (!publish_page(engine, site, issue) || !pack_write("publish", data.string(), site.string()))
-        return false;
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"_headers", publish_headers_file()},
-        {".htaccess", publish_htaccess()},
-        {"vercel.json", publish_vercel_json()},
-        {"firebase.json", publish_firebase_json()},
-        {"README.txt", publish_site_readme()},
-    };
-    for (const auto& [name, text] : files)
-        if (!publish_write(site / name, text))
-            return false;
-    return true;
-}
-
-// The shared libraries of `program` whose names PUBLISH_LIBRARIES lists, as the system's
-// loader finds them (ldd): their paths.
-bool publish_libraries(const fs::path& program, std::vector<fs::path>& found)
-{
-    const std::string command = "ldd '" + program.string() + "' 2>/dev/null";
-    FILE* pipe = program.string().find('\'') == std::string::npos ? popen(command.c_str(), "r") : nullptr;
-    if (!pipe)
-        return publish_fail("cannot run ldd on " + program.string());
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        char name[256], path[768];
-        if (std::sscanf(line, " %255s => %767s", name, path) != 2 || path[0] != '/')
-            continue;
-        for (const char* wanted : PUBLISH_LIBRARIES)
-            if (std::strncmp(name, wanted, std::strlen(wanted)) == 0)
-                found.push_back(path);
-    }
-    if (pclose(pipe) != 0)
-        return publish_fail("ldd could not list the libraries of " + program.string());
-    return true;
-}
-
-bool publish_linux(const fs::path& program, const fs::path& folder, const std::string& name)
-{
-    std::error_code error;
-    const fs::path engine = folder / "engine";
-    fs::create_directories(engine / "lib", error);
-    if (error || !fs::copy_file(program, engine / "wellnote", fs::copy_options::overwrite_existing, error))
-        return publish_fail((engine / "wellnote").string() + ": cannot be copied from " + program.string());
-    std::vector<fs::path> libraries;
-    if (!publish_libraries(program, libraries))
-        return false;
-    for (const fs::path& library : libraries)
-        if (!fs::copy_file(fs::canonical(library, error), engine / "lib" / library.filename(),
-                           fs::copy_options::overwrite_existing, error))
-            return publish_fail((engine / "lib" / library.filename()).string() + ": cannot be copied from " +
-                                library.string());
-    const fs::path launcher = folder / name;
-    if (!publish_write(launcher, publish_launcher(name)))
-        return false;
-    fs::permissions(launcher, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, error);
-    return !error || publish_fail(launcher.string() + ": cannot be made executable");
-}
-
-// OUT/NAME-linux.tar.gz from OUT/linux, its files under NAME/ and owned by no one in
-// particular, in the order of their names.
-bool publish_archive(const fs::path& out, const std::string& name)
-{
-    const std::string archive = (out / (name + "-linux.tar.gz")).string();
-    const std::string transform = "s,^linux," + name + ",";
-    const std::string folder = out.string();
-    std::vector<std::string> words = {"tar", "--create", "--gzip", "--file", archive, "--sort=name", "--owner=0",
-                                      "--group=0", "--numeric-owner", "--transform", transform, "-C", folder,
-                                      "linux"};
-    std::vector<char*> arguments;
-    for (std::string& word : words)
-        arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    pid_t child;
-    int status = 0;
-    if (posix_spawnp(&child, "tar", nullptr, nullptr, arguments.data(), environ) != 0)
-        return publish_fail("cannot run tar to make " + archive);
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return publish_fail("tar could not make " + archive);
-    return true;
-}
-
 std::uintmax_t publish_size(const fs::path& folder)
 {
     std::uintmax_t total = 0;
@@ -402,7 +201,7 @@ int tool_publish(int argc, char** argv)
     }
 
     const std::string name = publish_name(issue.title);
-    if (!publish_web(web_engine, out / "site", data, issue) || !publish_linux(engine_program, out / "linux", name) ||
+    if (!publish_site(web_engine, out / "site", data, issue) || !publish_linux(engine_program, out / "linux", name) ||
         !publish_archive(out, name))
         return 1;
     std::printf("%s/site: the web site, %.1f MB; serve it with the headers of its _headers file\n",
