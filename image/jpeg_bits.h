@@ -7,8 +7,8 @@
 #include "image/jpeg.h"
 
 // The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
-// first, and zeros below them; after a fill, count >= 57, enough for a Huffman code (16
-// bits) and its extra bits (15) with room to spare. The cursor also holds the read
+// first, and zeros below them; after a fill, 56 <= count <= 63, enough for a Huffman code
+// (16 bits) and its extra bits (15) with room to spare. The cursor also holds the read
 // position in g_jpeg's read buffer (`next`, `end`) and the bits appended so far, so that
 // the common refill reads and writes nothing but the cursor: the block decoder works on a
 // local copy, which stays in registers (the block's stores cannot alias a local), and
@@ -47,9 +47,10 @@ constexpr int JPEG_LOOKAHEAD_BITS = 11;
 // first_entry[n] + i, i < entry_count[n].
 //
 // coefficient[v]: for a code of length L and symbol size S (its low four bits) with
-// L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | run << 8 |
-// (L + S), value being EXTEND of the S extra bits, run the symbol's high four bits, or
-// 64 for symbol 0, so that an AC end of block steps past position 63 like a run. A DC
+// L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | step << 8 |
+// (L + S), value being EXTEND of the S extra bits, step the symbol's high four bits (the
+// zero run) plus one, or 65 for symbol 0, so that an AC end of block steps past position
+// 63 like a run. A DC
 // table's entries are read for value and length only. 0 where the code or its extra
 // bits reach past v; the symbol is then decoded on its own.
 struct JpegHuffmanLookup {
@@ -67,7 +68,7 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup);
 void jpeg_bits_start(JpegBits* bits);
 // Gives the cursor's read position back to g_jpeg (read_pos, and cur_byte when it moved).
 void jpeg_bits_sync(const JpegBitCursor& cursor);
-// Appends data bytes until at least 57 bits are buffered.
+// Appends data bytes until at least 56 bits are buffered.
 void jpeg_bits_fill(JpegBits* bits);
 // Drops the unread bits of the current byte: the next bit starts a new data byte.
 void jpeg_bits_align(JpegBits* bits);
@@ -83,7 +84,8 @@ static inline bool jpeg_has_ff_byte(uint64_t word)
 }
 
 // The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
-// whole bytes as fit join the cursor (the bits of a partial ninth byte are masked off).
+// whole bytes as keep count below 64 join the cursor (the bits of the next byte are
+// masked off).
 // Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
 inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
 {
@@ -95,9 +97,9 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
     word = __builtin_bswap64(word);
     if (jpeg_has_ff_byte(word))
         return false;
-    const int taken = (64 - cursor.count) >> 3;
+    const int taken = (63 - cursor.count) >> 3;
     const int filled = cursor.count + 8 * taken;
-    const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
+    const uint64_t keep = ~(~0ull >> filled);
     cursor.buffer |= (word >> cursor.count) & keep;
     cursor.count = filled;
     cursor.loaded += 8u * static_cast<uint32_t>(taken);

@@ -18,17 +18,18 @@
 #include "image/jpeg_kernels.h"
 #include "image/jpeg_work.h"
 
-// The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
-// to 63 + 64, an end of block from the coefficient table): those land on the spare
-// entry 64, which is never read.
+// The inverse of jpeg_zigzag_index one place on: position[k + 1] is the natural position
+// of zig-zag index k, so that the index after a coefficient (where the next run starts)
+// finds the coefficient's own position. Steps past position 63 (up to 63 + 65, an end of
+// block from the coefficient table) land on the spare entry 64, which is never read.
 struct NaturalOrder {
-    uint8_t position[128];
+    uint8_t position[129];
 };
 static constexpr NaturalOrder natural_order = [] {
     NaturalOrder order{};
     for (int n = 0; n < 64; ++n)
-        order.position[jpeg_zigzag_index[n]] = static_cast<uint8_t>(n);
-    for (int k = 64; k < 128; ++k)
+        order.position[jpeg_zigzag_index[n] + 1] = static_cast<uint8_t>(n);
+    for (int k = 65; k < 129; ++k)
         order.position[k] = 64;
     return order;
 }();
@@ -61,8 +62,8 @@ static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
 // Decodes one block of component c into `block` (all zero on entry): coefficients in
-// natural order, dequantised later with the transform. Returns 1 when an AC value was
-// coded, 0 when the block holds its DC term alone.
+// natural order, dequantised later with the transform. Returns 1 when an AC symbol other
+// than the end of block was coded, 0 when the block holds its DC term alone.
 static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
 {
     JpegBits& bits = state.bits;
@@ -89,30 +90,30 @@ static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
     block[0] = g_jpeg.dc_pred[c];
     // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
     // Runs past position 63 (an end of block from the coefficient table among them) still
-    // read their bits and store their zero or value into the spare entry.
-    int32_t coded = 0;
+    // read their bits and store their zero or value into the spare entry. k is the
+    // index after the last coefficient: it is 1 when the block ended before any, through
+    // the symbol's own decode, or 1 + 65 through the coefficient table.
     const JpegHuffmanLookup& ac = *component.ac;
-    for (int k = 1; k < 64;) {
+    int k = 1;
+    while (k < 64) {
         jpeg_bits_ensure(cursor, bits);
         const int32_t fast = ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
         int32_t value;
         if (fast != 0) {
             jpeg_bits_skip(cursor, fast & 0xFF);
-            k += (fast >> 8) & 127;
+            k += (fast >> 8) & 0xFF;
             value = fast >> 16;
         } else {
             const int symbol = jpeg_decode_symbol(cursor, bits, ac);
             if (symbol == 0)
                 break;
-            k += (symbol >> 4) & 15;
+            k += ((symbol >> 4) & 15) + 1;
             value = jpeg_receive_extend(cursor, symbol & 15);
         }
         block[natural_order.position[k]] = value;
-        coded |= value;
-        ++k;
     }
     bits.cursor = cursor;
-    return coded != 0;
+    return k != 1 && k != 1 + 65;
 }
 
 static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, int coded, uint8_t* out, int32_t stride)

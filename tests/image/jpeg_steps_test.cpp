@@ -275,7 +275,7 @@ TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
             }
             ++checked;
             ASSERT_EQ(entry >> 16, value) << "trial " << trial;
-            ASSERT_EQ((entry >> 8) & 127, symbol == 0 ? 64 : (symbol >> 4) & 15) << "trial " << trial;
+            ASSERT_EQ((entry >> 8) & 255, symbol == 0 ? 65 : ((symbol >> 4) & 15) + 1) << "trial " << trial;
             ASSERT_EQ(entry & 0xFF, used) << "trial " << trial;
         }
     }
