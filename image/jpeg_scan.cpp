@@ -63,11 +63,12 @@ static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast
 
 // Decodes one block of component c into `block` (all zero on entry): coefficients in
 // natural order, dequantised later with the transform. Returns 1 when an AC symbol other
-// than the end of block was coded, 0 when the block holds its DC term alone.
-static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
+// than the end of block was coded, 0 when the block holds its DC term alone. `cursor` is
+// the MCU walk's copy of state.bits.cursor, which it keeps in registers from block to
+// block: inlined, the bit buffer and read position need not go through memory.
+__attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanState& state, JpegBitCursor& cursor, int c, int32_t* block)
 {
     JpegBits& bits = state.bits;
-    JpegBitCursor cursor = bits.cursor;
     const ScanComponent& component = state.components[c];
 
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
@@ -112,7 +113,6 @@ static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
         }
         block[natural_order.position[k]] = value;
     }
-    bits.cursor = cursor;
     return k != 1 && k != 1 + 65;
 }
 
@@ -220,6 +220,7 @@ int jpeg_decode_scan(const JpegTarget& target)
 
     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
     jpeg_bits_start(&state->bits);
+    JpegBitCursor cursor = state->bits.cursor;
     int32_t until_restart = 0;
     int placed = 1;
     for (int32_t top = 0; top < g_jpeg.height; top += mcu_height) {
@@ -228,7 +229,9 @@ int jpeg_decode_scan(const JpegTarget& target)
             // the RSTn marker itself is dropped by the byte fetch.
             if (g_jpeg.restart_interval != 0) {
                 if (until_restart == 0) {
+                    state->bits.cursor = cursor;
                     jpeg_bits_align(&state->bits);
+                    cursor = state->bits.cursor;
                     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
                     until_restart = g_jpeg.restart_interval;
                 }
@@ -244,12 +247,12 @@ int jpeg_decode_scan(const JpegTarget& target)
                         int32_t* left = state->block[0];
                         int32_t* right = state->block[1];
                         uint8_t* out = row + (mcu * sc.blocks_h + bx) * 8;
-                        const int coded = jpeg_decode_coefficients(*state, c, left);
+                        const int coded = jpeg_decode_coefficients(*state, cursor, c, left);
                         if (bx + 1 == sc.blocks_h) {
                             jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
                             break;
                         }
-                        const int coded_right = jpeg_decode_coefficients(*state, c, right);
+                        const int coded_right = jpeg_decode_coefficients(*state, cursor, c, right);
                         if (coded && coded_right) {
                             state->kernels.idct_store_pair(left, right, sc.scale, out, sc.plane_stride);
                         } else {
@@ -273,6 +276,7 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
-    jpeg_bits_sync(state->bits.cursor);
+    state->bits.cursor = cursor;
+    jpeg_bits_sync(cursor);
     return placed;
 }
