@@ -36,7 +36,7 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
                 std::fill_n(coefficient, 1 << tail, 0);
                 continue;
             }
-            const int32_t step = symbol == 0 ? 65 : (symbol >> 4) + 1;
+            const int32_t step = symbol == 0 ? JPEG_END_OF_BLOCK_STEP : (symbol >> 4) + 1;
             const int rest = tail - size;
             for (int32_t raw = 0; raw < (1 << size); ++raw) {
                 const int32_t value = size == 0 ? 0 : raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;

@@ -37,6 +37,10 @@ struct JpegBits {
 };
 
 constexpr int JPEG_LOOKAHEAD_BITS = 11;
+// The index step of an end of block in the coefficient table: from index 1 it lands on 81,
+// past every index a coefficient can reach (at most 63 + 16 in damaged data) and below
+// those of a later end of block, so that 81 alone means a block without AC symbols.
+constexpr int JPEG_END_OF_BLOCK_STEP = 80;
 
 // A table in decoding form. lookahead[v] for the next JPEG_LOOKAHEAD_BITS bits v: symbol |
 // length << 8 of the first code that short that matches, 0 when none does. Most codes of
@@ -49,8 +53,8 @@ constexpr int JPEG_LOOKAHEAD_BITS = 11;
 // coefficient[v]: for a code of length L and symbol size S (its low four bits) with
 // L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | step << 8 |
 // (L + S), value being EXTEND of the S extra bits, step the symbol's high four bits (the
-// zero run) plus one, or 65 for symbol 0, so that an AC end of block steps past position
-// 63 like a run. A DC
+// zero run) plus one, or JPEG_END_OF_BLOCK_STEP for symbol 0, so that an AC end of block
+// steps past position 63 like a run. A DC
 // table's entries are read for value and length only. 0 where the code or its extra
 // bits reach past v; the symbol is then decoded on its own.
 struct JpegHuffmanLookup {

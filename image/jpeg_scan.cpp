@@ -20,16 +20,17 @@
 
 // The inverse of jpeg_zigzag_index one place on: position[k + 1] is the natural position
 // of zig-zag index k, so that the index after a coefficient (where the next run starts)
-// finds the coefficient's own position. Steps past position 63 (up to 63 + 65, an end of
-// block from the coefficient table) land on the spare entry 64, which is never read.
+// finds the coefficient's own position. Steps past position 63 (up to 63 +
+// JPEG_END_OF_BLOCK_STEP, an end of block from the coefficient table) land on the spare
+// entry 64, which is never read.
 struct NaturalOrder {
-    uint8_t position[129];
+    uint8_t position[64 + JPEG_END_OF_BLOCK_STEP];
 };
 static constexpr NaturalOrder natural_order = [] {
     NaturalOrder order{};
     for (int n = 0; n < 64; ++n)
         order.position[jpeg_zigzag_index[n] + 1] = static_cast<uint8_t>(n);
-    for (int k = 65; k < 129; ++k)
+    for (int k = 65; k < 64 + JPEG_END_OF_BLOCK_STEP; ++k)
         order.position[k] = 64;
     return order;
 }();
@@ -93,7 +94,8 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
     // Runs past position 63 (an end of block from the coefficient table among them) still
     // read their bits and store their zero or value into the spare entry. k is the
     // index after the last coefficient: it is 1 when the block ended before any, through
-    // the symbol's own decode, or 1 + 65 through the coefficient table.
+    // the symbol's own decode, or 1 + JPEG_END_OF_BLOCK_STEP through the coefficient table
+    // (no other way reaches either).
     const JpegHuffmanLookup& ac = *component.ac;
     int k = 1;
     while (k < 64) {
@@ -113,7 +115,7 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
         }
         block[natural_order.position[k]] = value;
     }
-    return k != 1 && k != 1 + 65;
+    return k != 1 && k != 1 + JPEG_END_OF_BLOCK_STEP;
 }
 
 static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, int coded, uint8_t* out, int32_t stride)
@@ -125,6 +127,19 @@ static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, 
         return;
     }
     state.kernels.idct_store(block, scale, out, stride);
+}
+
+// Two decoded blocks whose rows are `stride` bytes apart, of components lc and rc: through
+// the transform as a pair when both hold AC values, else one by one.
+static void jpeg_transform_two(const ScanState& state, int lc, int32_t* left, int left_coded, uint8_t* left_out, int rc, int32_t* right,
+                               int right_coded, uint8_t* right_out, int32_t stride)
+{
+    if (left_coded && right_coded) {
+        state.kernels.idct_store_pair(left, right, state.components[lc].scale, state.components[rc].scale, left_out, right_out, stride);
+        return;
+    }
+    jpeg_transform_block(state, lc, left, left_coded, left_out, stride);
+    jpeg_transform_block(state, rc, right, right_coded, right_out, stride);
 }
 
 // Places `rows` lines of the planes from `first` on, `pitch` bytes apart, converting
@@ -219,6 +234,10 @@ int jpeg_decode_scan(const JpegTarget& target)
     }
 
     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    // Chroma of one block an MCU each (4:2:0, 4:2:2, 4:4:4): the Cb and Cr blocks, whose
+    // planes have one stride, go through the transform together.
+    const ScanComponent* sc = state->components;
+    const bool chroma_pairs = count == 3 && sc[1].blocks_h == 1 && sc[1].blocks_v == 1 && sc[2].blocks_h == 1 && sc[2].blocks_v == 1;
     jpeg_bits_start(&state->bits);
     JpegBitCursor cursor = state->bits.cursor;
     int32_t until_restart = 0;
@@ -237,28 +256,29 @@ int jpeg_decode_scan(const JpegTarget& target)
                 }
                 --until_restart;
             }
+            int32_t* left = state->block[0];
+            int32_t* right = state->block[1];
             for (int c = 0; c < count; ++c) {
-                const ScanComponent& sc = state->components[c];
-                for (int32_t by = 0; by < sc.blocks_v; ++by) {
-                    uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
-                    // Blocks side by side go through the transform in pairs when both
-                    // hold AC values.
-                    for (int32_t bx = 0; bx < sc.blocks_h; bx += 2) {
-                        int32_t* left = state->block[0];
-                        int32_t* right = state->block[1];
-                        uint8_t* out = row + (mcu * sc.blocks_h + bx) * 8;
+                if (chroma_pairs && c == 1) {
+                    const int cb_coded = jpeg_decode_coefficients(*state, cursor, 1, left);
+                    const int cr_coded = jpeg_decode_coefficients(*state, cursor, 2, right);
+                    jpeg_transform_two(*state, 1, left, cb_coded, sc[1].plane + mcu * 8, 2, right, cr_coded, sc[2].plane + mcu * 8,
+                                       sc[1].plane_stride);
+                    break;
+                }
+                const int32_t stride = sc[c].plane_stride;
+                for (int32_t by = 0; by < sc[c].blocks_v; ++by) {
+                    uint8_t* row = sc[c].plane + static_cast<size_t>(8 * by) * stride;
+                    // Blocks side by side go through the transform in pairs.
+                    for (int32_t bx = 0; bx < sc[c].blocks_h; bx += 2) {
+                        uint8_t* out = row + (mcu * sc[c].blocks_h + bx) * 8;
                         const int coded = jpeg_decode_coefficients(*state, cursor, c, left);
-                        if (bx + 1 == sc.blocks_h) {
-                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                        if (bx + 1 == sc[c].blocks_h) {
+                            jpeg_transform_block(*state, c, left, coded, out, stride);
                             break;
                         }
-                        const int coded_right = jpeg_decode_coefficients(*state, cursor, c, right);
-                        if (coded && coded_right) {
-                            state->kernels.idct_store_pair(left, right, sc.scale, out, sc.plane_stride);
-                        } else {
-                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
-                            jpeg_transform_block(*state, c, right, coded_right, out + 8, sc.plane_stride);
-                        }
+                        const int right_coded = jpeg_decode_coefficients(*state, cursor, c, right);
+                        jpeg_transform_two(*state, c, left, coded, out, c, right, right_coded, out + 8, stride);
                     }
                 }
             }
