@@ -1,7 +1,7 @@
 // Inside the decoder: a row taken from the component planes to the pixels of each output
 // format. Y, Cb, Cr rows (chroma read at x >> shift, which repeats each sample 2^shift
 // times) become R, G, B, one byte (R + G + B) / 3, or B, G, R, 0xFF; scalar and, on x86,
-// SSE2 and AVX2 give the same bytes, and none writes outside the row's count pixels. A
+// SSE2, AVX2 and AVX-512 give the same bytes, and none writes outside the row's count pixels. A
 // grey row becomes the same formats with R = G = B.
 #pragma once
 #include <array>
@@ -21,6 +21,7 @@ extern const JpegYccRows jpeg_ycc_rows_scalar;
 #if OMBREL_X86_VECTOR
 extern const JpegYccRows jpeg_ycc_rows_sse2;
 extern const JpegYccRows jpeg_ycc_rows_avx2;
+extern const JpegYccRows jpeg_ycc_rows_avx512;  // jpeg_color_avx512.cpp
 #endif
 // R, G, B planes (in the places of Y, Cb and Cr, G and B read at x >> shift) to the
 // pixels of each format, with no colour conversion: a file coded in RGB.
