@@ -111,15 +111,18 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
     return true;
 }
 
-// At least 32 bits in the cursor: a code and its extra bits.
-inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits)
+// At least `least` bits in the cursor (at most 56).
+inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits, int least)
 {
-    if (cursor.count < 32 && !jpeg_bits_fill_word(cursor)) {
+    if (cursor.count < least && !jpeg_bits_fill_word(cursor)) {
         bits.cursor = cursor;
         jpeg_bits_fill(&bits);
         cursor = bits.cursor;
     }
 }
+
+// At least 32 bits in the cursor: a code and its extra bits.
+inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits) { jpeg_bits_ensure(cursor, bits, 32); }
 
 inline void jpeg_bits_skip(JpegBitCursor& cursor, int n)
 {

@@ -74,13 +74,14 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
 
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
-    jpeg_bits_ensure(cursor, bits);
+    jpeg_bits_ensure(cursor, bits, JPEG_LOOKAHEAD_BITS);
     int32_t difference;
     const int32_t dc_fast = component.dc->coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
     if (dc_fast != 0) {
         jpeg_bits_skip(cursor, dc_fast & 0xFF);
         difference = dc_fast >> 16;
     } else {
+        jpeg_bits_ensure(cursor, bits);
         difference = jpeg_receive_extend(cursor, jpeg_decode_symbol(cursor, bits, *component.dc) & 15);
     }
     if (jpeg_bits_reset_waiting(&bits)) {
@@ -98,8 +99,10 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
     // (no other way reaches either).
     const JpegHuffmanLookup& ac = *component.ac;
     int k = 1;
+    // The table's entries need the lookahead's bits only; a longer code and its extra
+    // bits take their own refill.
     while (k < 64) {
-        jpeg_bits_ensure(cursor, bits);
+        jpeg_bits_ensure(cursor, bits, JPEG_LOOKAHEAD_BITS);
         const int32_t fast = ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
         int32_t value;
         if (fast != 0) {
@@ -107,6 +110,7 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
             k += (fast >> 8) & 0xFF;
             value = fast >> 16;
         } else {
+            jpeg_bits_ensure(cursor, bits);
             const int symbol = jpeg_decode_symbol(cursor, bits, ac);
             if (symbol == 0)
                 break;
