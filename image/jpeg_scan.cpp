@@ -98,26 +98,36 @@ __attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanSt
     // the symbol's own decode, or 1 + JPEG_END_OF_BLOCK_STEP through the coefficient table
     // (no other way reaches either).
     const JpegHuffmanLookup& ac = *component.ac;
+    const auto table_step = [&cursor, &ac] { return ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)]; };
+    const auto take = [&cursor, block](int32_t fast, int index) {
+        jpeg_bits_skip(cursor, fast & 0xFF);
+        index += (fast >> 8) & 0xFF;
+        block[natural_order.position[index]] = fast >> 16;
+        return index;
+    };
     int k = 1;
-    // The table's entries need the lookahead's bits only; a longer code and its extra
-    // bits take their own refill.
+    // A table step needs the lookahead's bits only, so one refill serves two: the first
+    // takes at most JPEG_LOOKAHEAD_BITS of them. A longer code and its extra bits take a
+    // refill of their own.
     while (k < 64) {
-        jpeg_bits_ensure(cursor, bits, JPEG_LOOKAHEAD_BITS);
-        const int32_t fast = ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
-        int32_t value;
+        jpeg_bits_ensure(cursor, bits, 2 * JPEG_LOOKAHEAD_BITS);
+        int32_t fast = table_step();
         if (fast != 0) {
-            jpeg_bits_skip(cursor, fast & 0xFF);
-            k += (fast >> 8) & 0xFF;
-            value = fast >> 16;
-        } else {
-            jpeg_bits_ensure(cursor, bits);
-            const int symbol = jpeg_decode_symbol(cursor, bits, ac);
-            if (symbol == 0)
+            k = take(fast, k);
+            if (k >= 64)
                 break;
-            k += ((symbol >> 4) & 15) + 1;
-            value = jpeg_receive_extend(cursor, symbol & 15);
+            fast = table_step();
+            if (fast != 0) {
+                k = take(fast, k);
+                continue;
+            }
         }
-        block[natural_order.position[k]] = value;
+        jpeg_bits_ensure(cursor, bits);
+        const int symbol = jpeg_decode_symbol(cursor, bits, ac);
+        if (symbol == 0)
+            break;
+        k += ((symbol >> 4) & 15) + 1;
+        block[natural_order.position[k]] = jpeg_receive_extend(cursor, symbol & 15);
     }
     return k != 1 && k != 1 + JPEG_END_OF_BLOCK_STEP;
 }
