@@ -2,20 +2,12 @@
 // AVX2 rows (jpeg_color.cpp). The arithmetic runs on 32 16-bit lanes; each channel is
 // clamped and narrowed to 32 bytes in pixel order, and the stores interleave them within
 // 128-bit lanes (16 pixels each) before putting the lanes in place.
+#include <cstddef>
+
+#include "image/jpeg_avx512.h"
 #include "image/jpeg_color.h"
 
 #if OMBREL_X86_VECTOR
-// GCC 12's AVX-512 intrinsics fill their unused mask operand from an undefined vector,
-// which it then reports as uninitialised once inlined; the operand is never read.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-
-#include <cstddef>
-
-#define JPEG_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 // Chroma of pixels x .. x + 31 in 16-bit lanes: read as they are, or sixteen samples
 // each repeated for two pixels.
@@ -51,31 +43,15 @@ JPEG_AVX512 static inline void ycc_32(const uint8_t* y_row, const uint8_t* cb_ro
     *b = clamp_32(_mm512_add_epi16(y, b_term));
 }
 
-// pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
-// output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3;
-// the same for both 128-bit lanes.
-struct InterleaveMasks {
-    alignas(32) uint8_t mask[3][3][32];  // [chunk][channel][byte]
-};
-static constexpr InterleaveMasks interleave_masks = [] {
-    InterleaveMasks masks{};
-    for (int chunk = 0; chunk < 3; ++chunk)
-        for (int channel = 0; channel < 3; ++channel)
-            for (int j = 0; j < 32; ++j) {
-                const int position = 16 * chunk + j % 16;
-                masks.mask[chunk][channel][j] = static_cast<uint8_t>(position % 3 == channel ? position / 3 : 0x80);
-            }
-    return masks;
-}();
-
-// 32 pixels as R, G, B: 96 bytes. Chunk k of lane l is bytes 48 l + 16 k of the output.
+// 32 pixels as R, G, B: 96 bytes. Each 128-bit lane interleaves its 16 pixels with the
+// masks of jpeg_interleave_masks; chunk k of lane l is bytes 48 l + 16 k of the output.
 JPEG_AVX512 static inline void rgb_32(const __m256i* channel, uint8_t* out)
 {
     __m256i chunk[3];
     for (int k = 0; k < 3; ++k) {
         __m256i bytes = _mm256_setzero_si256();
         for (int c = 0; c < 3; ++c)
-            bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(channel[c], _mm256_load_si256(reinterpret_cast<const __m256i*>(interleave_masks.mask[k][c]))));
+            bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(channel[c], _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(jpeg_interleave_masks.mask[k][c])))));
         chunk[k] = bytes;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));

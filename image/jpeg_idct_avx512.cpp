@@ -1,18 +1,10 @@
 // The AVX-512 inverse DCT: two blocks at once, with the same 32-bit arithmetic and bytes
 // as jpeg_idct_store_scalar. Lanes 0..7 of vector k hold row k of the left block, lanes
 // 8..15 row k of the right one, so both passes serve the pair.
+#include "image/jpeg_avx512.h"
 #include "image/jpeg_idct.h"
 
 #if OMBREL_X86_VECTOR
-// GCC 12's AVX-512 intrinsics fill their unused mask operand from an undefined vector,
-// which it then reports as uninitialised once inlined; the operand is never read.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-
-#define JPEG_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 JPEG_AVX512 static inline __m512i mul(__m512i a, int32_t k) { return _mm512_srai_epi32(_mm512_mullo_epi32(a, _mm512_set1_epi32(k)), 9); }
 
