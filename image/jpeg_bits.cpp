@@ -36,11 +36,11 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup)
                 std::fill_n(coefficient, 1 << tail, 0);
                 continue;
             }
-            const int32_t run = symbol == 0 ? 64 : symbol >> 4;
+            const int32_t step = symbol == 0 ? JPEG_END_OF_BLOCK_STEP : (symbol >> 4) + 1;
             const int rest = tail - size;
             for (int32_t raw = 0; raw < (1 << size); ++raw) {
                 const int32_t value = size == 0 ? 0 : raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
-                std::fill_n(coefficient + (raw << rest), 1 << rest, static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (n + size));
+                std::fill_n(coefficient + (raw << rest), 1 << rest, static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | step << 8 | (n + size));
             }
         }
     }
@@ -127,7 +127,7 @@ static void jpeg_bits_settle(JpegBits* bits)
 void jpeg_bits_fill(JpegBits* bits)
 {
     JpegBitCursor& cursor = bits->cursor;
-    while (cursor.count <= 56) {
+    while (cursor.count < 56) {
         if (jpeg_bits_fill_word(cursor))
             continue;
         jpeg_bits_sync(cursor);

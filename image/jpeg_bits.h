@@ -7,8 +7,8 @@
 #include "image/jpeg.h"
 
 // The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
-// first, and zeros below them; after a fill, count >= 57, enough for a Huffman code (16
-// bits) and its extra bits (15) with room to spare. The cursor also holds the read
+// first, and zeros below them; after a fill, 56 <= count <= 63, enough for a Huffman code
+// (16 bits) and its extra bits (15) with room to spare. The cursor also holds the read
 // position in g_jpeg's read buffer (`next`, `end`) and the bits appended so far, so that
 // the common refill reads and writes nothing but the cursor: the block decoder works on a
 // local copy, which stays in registers (the block's stores cannot alias a local), and
@@ -36,19 +36,25 @@ struct JpegBits {
     int32_t reset_passed;      // a queued position was consumed before the last check
 };
 
-constexpr int JPEG_LOOKAHEAD_BITS = 10;
+constexpr int JPEG_LOOKAHEAD_BITS = 11;
+// The index step of an end of block in the coefficient table: from index 1 it lands on 81,
+// past every index a coefficient can reach (at most 63 + 16 in damaged data) and below
+// those of a later end of block, so that 81 alone means a block without AC symbols.
+constexpr int JPEG_END_OF_BLOCK_STEP = 80;
 
 // A table in decoding form. lookahead[v] for the next JPEG_LOOKAHEAD_BITS bits v: symbol |
 // length << 8 of the first code that short that matches, 0 when none does. Most codes of
 // photos are 10 bits or shorter, and a coefficient's code and extra bits together mostly
-// are too, so one lookup usually decodes a whole coefficient. For longer codes,
+// are too (97 % of those of a 12 megapixel photo at quality 90), so one lookup usually
+// decodes a whole coefficient; 11 bits decode faster than 10 or 12. For longer codes,
 // per length n: codes of that length are first_code[n] + i (kept to 16 bits) for entry
 // first_entry[n] + i, i < entry_count[n].
 //
 // coefficient[v]: for a code of length L and symbol size S (its low four bits) with
-// L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | run << 8 |
-// (L + S), value being EXTEND of the S extra bits, run the symbol's high four bits, or
-// 64 for symbol 0, so that an AC end of block steps past position 63 like a run. A DC
+// L + S <= JPEG_LOOKAHEAD_BITS, the whole coefficient lies in v: value << 16 | step << 8 |
+// (L + S), value being EXTEND of the S extra bits, step the symbol's high four bits (the
+// zero run) plus one, or JPEG_END_OF_BLOCK_STEP for symbol 0, so that an AC end of block
+// steps past position 63 like a run. A DC
 // table's entries are read for value and length only. 0 where the code or its extra
 // bits reach past v; the symbol is then decoded on its own.
 struct JpegHuffmanLookup {
@@ -66,7 +72,7 @@ void jpeg_lookup_build(const HuffmanTable& table, JpegHuffmanLookup* lookup);
 void jpeg_bits_start(JpegBits* bits);
 // Gives the cursor's read position back to g_jpeg (read_pos, and cur_byte when it moved).
 void jpeg_bits_sync(const JpegBitCursor& cursor);
-// Appends data bytes until at least 57 bits are buffered.
+// Appends data bytes until at least 56 bits are buffered.
 void jpeg_bits_fill(JpegBits* bits);
 // Drops the unread bits of the current byte: the next bit starts a new data byte.
 void jpeg_bits_align(JpegBits* bits);
@@ -82,7 +88,8 @@ static inline bool jpeg_has_ff_byte(uint64_t word)
 }
 
 // The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
-// whole bytes as fit join the cursor (the bits of a partial ninth byte are masked off).
+// whole bytes as keep count below 64 join the cursor (the bits of the next byte are
+// masked off).
 // Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
 inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
 {
@@ -94,9 +101,9 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
     word = __builtin_bswap64(word);
     if (jpeg_has_ff_byte(word))
         return false;
-    const int taken = (64 - cursor.count) >> 3;
+    const int taken = (63 - cursor.count) >> 3;
     const int filled = cursor.count + 8 * taken;
-    const uint64_t keep = filled == 64 ? ~0ull : ~(~0ull >> filled);
+    const uint64_t keep = ~(~0ull >> filled);
     cursor.buffer |= (word >> cursor.count) & keep;
     cursor.count = filled;
     cursor.loaded += 8u * static_cast<uint32_t>(taken);
@@ -104,15 +111,18 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
     return true;
 }
 
-// At least 32 bits in the cursor: a code and its extra bits.
-inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits)
+// At least `least` bits in the cursor (at most 56).
+inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits, int least)
 {
-    if (cursor.count < 32 && !jpeg_bits_fill_word(cursor)) {
+    if (cursor.count < least && !jpeg_bits_fill_word(cursor)) {
         bits.cursor = cursor;
         jpeg_bits_fill(&bits);
         cursor = bits.cursor;
     }
 }
+
+// At least 32 bits in the cursor: a code and its extra bits.
+inline void jpeg_bits_ensure(JpegBitCursor& cursor, JpegBits& bits) { jpeg_bits_ensure(cursor, bits, 32); }
 
 inline void jpeg_bits_skip(JpegBitCursor& cursor, int n)
 {

@@ -234,22 +234,6 @@ __attribute__((target("sse2"))) static inline void ycc_row_sse2(const uint8_t* y
 const JpegYccRows jpeg_ycc_rows_sse2 =
     jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_sse2<decltype(format)::value>; });
 
-// pshufb masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes R, G, B, ...:
-// output chunk k (16 bytes) takes from channel c the bytes whose position is c mod 3.
-struct InterleaveMasks {
-    alignas(16) uint8_t mask[3][3][16];  // [chunk][channel][byte]
-};
-static constexpr InterleaveMasks interleave_masks = [] {
-    InterleaveMasks masks{};
-    for (int chunk = 0; chunk < 3; ++chunk)
-        for (int channel = 0; channel < 3; ++channel)
-            for (int j = 0; j < 16; ++j) {
-                const int position = 16 * chunk + j;
-                masks.mask[chunk][channel][j] = static_cast<uint8_t>(position % 3 == channel ? position / 3 : 0x80);
-            }
-    return masks;
-}();
-
 // 16-bit lanes throughout. The products with 717, 365 and 907 would overflow 16 bits, so
 // each is split into a whole multiple of 512 and a small rest; (cr * 512k + cr * m) >> 9
 // is exactly cr * k + ((cr * m) >> 9):
@@ -291,7 +275,7 @@ __attribute__((target("avx2"))) static inline void ycc_row_avx2(const uint8_t* y
                 __m128i bytes = _mm_setzero_si128();
                 for (int c = 0; c < 3; ++c)
                     bytes = _mm_or_si128(bytes,
-                                         _mm_shuffle_epi8(channel[c], _mm_load_si128(reinterpret_cast<const __m128i*>(interleave_masks.mask[chunk][c]))));
+                                         _mm_shuffle_epi8(channel[c], _mm_load_si128(reinterpret_cast<const __m128i*>(jpeg_interleave_masks.mask[chunk][c]))));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16 * chunk), bytes);
             }
         } else if constexpr (F == JPEG_FORMAT_GREY) {

@@ -110,25 +110,31 @@ __attribute__((target("avx2"))) static inline __m256i mul(__m256i a, __m256i k)
     return _mm256_srai_epi32(_mm256_mullo_epi32(a, k), 9);
 }
 
-// The transform on eight vectors, lane j of vector k being input x_k of line j.
+// The transform on eight vectors, lane j of vector k being input x_k of line j. With
+// `upper_zero`, x[4..7] are known to be zero: those terms drop out, which changes no
+// result (0 added, M(0, K) = 0), only the work.
+template <bool upper_zero>
 __attribute__((target("avx2"))) static inline void idct_lines_avx2(__m256i* x)
 {
     const __m256i k724 = _mm256_set1_epi32(IDCT_724);
     const __m256i k946 = _mm256_set1_epi32(IDCT_946);
     const __m256i k1337 = _mm256_set1_epi32(IDCT_1337);
     const __m256i k554 = _mm256_set1_epi32(IDCT_554);
-    const __m256i t10 = _mm256_add_epi32(x[0], x[4]);
-    const __m256i t11 = _mm256_sub_epi32(x[0], x[4]);
-    const __m256i t13 = _mm256_add_epi32(x[2], x[6]);
-    const __m256i t12 = _mm256_sub_epi32(mul(_mm256_sub_epi32(x[2], x[6]), k724), t13);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x4 = upper_zero ? zero : x[4], x5 = upper_zero ? zero : x[5];
+    const __m256i x6 = upper_zero ? zero : x[6], x7 = upper_zero ? zero : x[7];
+    const __m256i t10 = upper_zero ? x[0] : _mm256_add_epi32(x[0], x4);
+    const __m256i t11 = upper_zero ? x[0] : _mm256_sub_epi32(x[0], x4);
+    const __m256i t13 = upper_zero ? x[2] : _mm256_add_epi32(x[2], x6);
+    const __m256i t12 = _mm256_sub_epi32(mul(upper_zero ? x[2] : _mm256_sub_epi32(x[2], x6), k724), t13);
     const __m256i e0 = _mm256_add_epi32(t10, t13);
     const __m256i e3 = _mm256_sub_epi32(t10, t13);
     const __m256i e1 = _mm256_add_epi32(t11, t12);
     const __m256i e2 = _mm256_sub_epi32(t11, t12);
-    const __m256i z13 = _mm256_add_epi32(x[5], x[3]);
-    const __m256i z10 = _mm256_sub_epi32(x[5], x[3]);
-    const __m256i z11 = _mm256_add_epi32(x[1], x[7]);
-    const __m256i z12 = _mm256_sub_epi32(x[1], x[7]);
+    const __m256i z13 = upper_zero ? x[3] : _mm256_add_epi32(x5, x[3]);
+    const __m256i z10 = _mm256_sub_epi32(x5, x[3]);
+    const __m256i z11 = upper_zero ? x[1] : _mm256_add_epi32(x[1], x7);
+    const __m256i z12 = upper_zero ? x[1] : _mm256_sub_epi32(x[1], x7);
     const __m256i o7 = _mm256_add_epi32(z11, z13);
     const __m256i z5 = mul(_mm256_add_epi32(z12, z10), k946);
     const __m256i o6 = _mm256_sub_epi32(_mm256_sub_epi32(z5, mul(z10, k1337)), o7);
@@ -185,9 +191,19 @@ __attribute__((target("avx2"))) void jpeg_idct_store_avx2(int32_t* block, const 
         r[i] = _mm256_srai_epi32(_mm256_mullo_epi32(coefficients, factors), 9);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), _mm256_setzero_si256());
     }
-    idct_lines_avx2(r);
+    // Rows 4..7 all zero leave the column pass's upper inputs zero; columns 4..7 all zero
+    // stay zero through it and become the row pass's upper inputs.
+    const __m256i lower_rows = _mm256_or_si256(_mm256_or_si256(r[4], r[5]), _mm256_or_si256(r[6], r[7]));
+    const __m256i all_rows = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(r[0], r[1]), _mm256_or_si256(r[2], r[3])), lower_rows);
+    if (_mm256_testz_si256(lower_rows, lower_rows))
+        idct_lines_avx2<true>(r);
+    else
+        idct_lines_avx2<false>(r);
     transpose_avx2(r);
-    idct_lines_avx2(r);
+    if (_mm256_testz_si256(all_rows, _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1)))
+        idct_lines_avx2<true>(r);
+    else
+        idct_lines_avx2<false>(r);
     transpose_avx2(r);
     const __m256i bias = _mm256_set1_epi16(128);
     __m256i rows16[4];

@@ -31,17 +31,21 @@ void jpeg_idct_store_scalar(int32_t* block, const uint32_t* scale, uint8_t* out,
 void jpeg_idct_store_sse2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 void jpeg_idct_store_avx2(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
 #endif
-// Two blocks of one component side by side: `left` stored at out, `right` at out + 8, as
-// two calls of jpeg_idct_store_scalar would; both are left all zero.
+// Two blocks with rows `stride` bytes apart, each with its own scale and place: two
+// blocks of one component side by side (one scale, right_out = left_out + 8) or the two
+// chroma blocks of an MCU. As two calls of jpeg_idct_store_scalar would; both are left
+// all zero.
 template <void (*store)(int32_t*, const uint32_t*, uint8_t*, int32_t)>
-void jpeg_idct_store_pair(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride)
+void jpeg_idct_store_pair(int32_t* left, int32_t* right, const uint32_t* left_scale, const uint32_t* right_scale, uint8_t* left_out,
+                          uint8_t* right_out, int32_t stride)
 {
-    store(left, scale, out, stride);
-    store(right, scale, out + 8, stride);
+    store(left, left_scale, left_out, stride);
+    store(right, right_scale, right_out, stride);
 }
 #if OMBREL_X86_VECTOR
 // The same in one pass on AVX-512 (jpeg_idct_avx512.cpp).
-void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride);
+void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, const uint32_t* left_scale, const uint32_t* right_scale, uint8_t* left_out,
+                                 uint8_t* right_out, int32_t stride);
 #endif
 // A block whose only non-zero value is the dequantised DC term: both passes leave every
 // sample equal to it, so the block is one byte repeated.

@@ -1,19 +1,10 @@
-// The AVX-512 inverse DCT: two blocks side by side at once, with the same 32-bit
-// arithmetic and bytes as jpeg_idct_store_scalar. Lanes 0..7 of vector k hold row k of the
-// left block, lanes 8..15 row k of the right one, so both passes and the stores (16 bytes
-// a row) serve the pair.
+// The AVX-512 inverse DCT: two blocks at once, with the same 32-bit arithmetic and bytes
+// as jpeg_idct_store_scalar. Lanes 0..7 of vector k hold row k of the left block, lanes
+// 8..15 row k of the right one, so both passes serve the pair.
+#include "image/jpeg_avx512.h"
 #include "image/jpeg_idct.h"
 
 #if OMBREL_X86_VECTOR
-// GCC 12's AVX-512 intrinsics fill their unused mask operand from an undefined vector,
-// which it then reports as uninitialised once inlined; the operand is never read.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-
-#define JPEG_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 JPEG_AVX512 static inline __m512i mul(__m512i a, int32_t k) { return _mm512_srai_epi32(_mm512_mullo_epi32(a, _mm512_set1_epi32(k)), 9); }
 
@@ -77,7 +68,8 @@ JPEG_AVX512 static inline void transpose(__m512i* r)
     }
 }
 
-JPEG_AVX512 void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride)
+JPEG_AVX512 void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, const uint32_t* left_scale, const uint32_t* right_scale,
+                                             uint8_t* left_out, uint8_t* right_out, int32_t stride)
 {
     __m512i r[8];
     const __m256i zero = _mm256_setzero_si256();
@@ -85,7 +77,8 @@ JPEG_AVX512 void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, cons
         auto* a = reinterpret_cast<__m256i*>(left + 8 * k);
         auto* b = reinterpret_cast<__m256i*>(right + 8 * k);
         const __m512i coefficients = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(a)), _mm256_loadu_si256(b), 1);
-        const __m512i factors = _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale + 8 * k)));
+        const __m512i factors = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left_scale + 8 * k))),
+                                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right_scale + 8 * k)), 1);
         r[k] = _mm512_srai_epi32(_mm512_mullo_epi32(coefficients, factors), 9);
         _mm256_storeu_si256(a, zero);
         _mm256_storeu_si256(b, zero);
@@ -109,7 +102,8 @@ JPEG_AVX512 void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, cons
     for (int k = 0; k < 8; ++k) {
         const __m256i words = _mm256_adds_epi16(_mm512_cvtsepi32_epi16(_mm512_srai_epi32(r[k], 12)), bias);
         const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * stride), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(left_out + k * stride), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(right_out + k * stride), _mm_unpackhi_epi64(bytes, bytes));
     }
 }
 

@@ -19,11 +19,10 @@ static constexpr JpegKernels jpeg_tables[] = {
      .idct_store = jpeg_idct_store_avx2,
      .idct_store_pair = jpeg_idct_store_pair<jpeg_idct_store_avx2>,
      .ycc_row = jpeg_ycc_rows_avx2.data()},
-    // The colour rows stay AVX2's.
     {.needs = VECTOR_AVX512,
      .idct_store = jpeg_idct_store_avx2,
      .idct_store_pair = jpeg_idct_store_pair_avx512,
-     .ycc_row = jpeg_ycc_rows_avx2.data()},
+     .ycc_row = jpeg_ycc_rows_avx512.data()},
 #elif OMBREL_WASM_VECTOR
     {.needs = VECTOR_WASM128,
      .idct_store = jpeg_idct_store_wasm,

@@ -13,8 +13,9 @@ struct JpegKernels {
     // Dequantises, transforms and stores an 8 x 8 block as jpeg_idct_store_scalar does,
     // and leaves the block all zero.
     void (*idct_store)(int32_t* block, const uint32_t* scale, uint8_t* out, int32_t stride);
-    // The same for two blocks of one component side by side (jpeg_idct_store_pair).
-    void (*idct_store_pair)(int32_t* left, int32_t* right, const uint32_t* scale, uint8_t* out, int32_t stride);
+    // The same for two blocks at once (jpeg_idct_store_pair).
+    void (*idct_store_pair)(int32_t* left, int32_t* right, const uint32_t* left_scale, const uint32_t* right_scale, uint8_t* left_out,
+                            uint8_t* right_out, int32_t stride);
     // One row of Y, Cb, Cr planes to the pixels of each format: JPEG_FORMAT_COUNT
     // routines indexed by JpegFormat (jpeg_color.h).
     const JpegYccRow* ycc_row;

@@ -18,17 +18,19 @@
 #include "image/jpeg_kernels.h"
 #include "image/jpeg_work.h"
 
-// The inverse of jpeg_zigzag_index, with room for runs that step past position 63 (up
-// to 63 + 64, an end of block from the coefficient table): those land on the spare
+// The inverse of jpeg_zigzag_index one place on: position[k + 1] is the natural position
+// of zig-zag index k, so that the index after a coefficient (where the next run starts)
+// finds the coefficient's own position. Steps past position 63 (up to 63 +
+// JPEG_END_OF_BLOCK_STEP, an end of block from the coefficient table) land on the spare
 // entry 64, which is never read.
 struct NaturalOrder {
-    uint8_t position[128];
+    uint8_t position[64 + JPEG_END_OF_BLOCK_STEP];
 };
 static constexpr NaturalOrder natural_order = [] {
     NaturalOrder order{};
     for (int n = 0; n < 64; ++n)
-        order.position[jpeg_zigzag_index[n]] = static_cast<uint8_t>(n);
-    for (int k = 64; k < 128; ++k)
+        order.position[jpeg_zigzag_index[n] + 1] = static_cast<uint8_t>(n);
+    for (int k = 65; k < 64 + JPEG_END_OF_BLOCK_STEP; ++k)
         order.position[k] = 64;
     return order;
 }();
@@ -61,23 +63,25 @@ static inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_
 static inline int32_t scaled(uint32_t scale, int32_t value) { return static_cast<int32_t>(scale * static_cast<uint32_t>(value)) >> 9; }
 
 // Decodes one block of component c into `block` (all zero on entry): coefficients in
-// natural order, dequantised later with the transform. Returns 1 when an AC value was
-// coded, 0 when the block holds its DC term alone.
-static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
+// natural order, dequantised later with the transform. Returns 1 when an AC symbol other
+// than the end of block was coded, 0 when the block holds its DC term alone. `cursor` is
+// the MCU walk's copy of state.bits.cursor, which it keeps in registers from block to
+// block: inlined, the bit buffer and read position need not go through memory.
+__attribute__((always_inline)) static inline int jpeg_decode_coefficients(ScanState& state, JpegBitCursor& cursor, int c, int32_t* block)
 {
     JpegBits& bits = state.bits;
-    JpegBitCursor cursor = bits.cursor;
     const ScanComponent& component = state.components[c];
 
     // F.2.2.1: DC difference, added to the prediction (a restart passed on the way
     // clears it first).
-    jpeg_bits_ensure(cursor, bits);
+    jpeg_bits_ensure(cursor, bits, JPEG_LOOKAHEAD_BITS);
     int32_t difference;
     const int32_t dc_fast = component.dc->coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
     if (dc_fast != 0) {
         jpeg_bits_skip(cursor, dc_fast & 0xFF);
         difference = dc_fast >> 16;
     } else {
+        jpeg_bits_ensure(cursor, bits);
         difference = jpeg_receive_extend(cursor, jpeg_decode_symbol(cursor, bits, *component.dc) & 15);
     }
     if (jpeg_bits_reset_waiting(&bits)) {
@@ -89,30 +93,43 @@ static int jpeg_decode_coefficients(ScanState& state, int c, int32_t* block)
     block[0] = g_jpeg.dc_pred[c];
     // F.2.2.2: AC values with zero runs; symbol 0 ends the block, 0xF0 skips sixteen.
     // Runs past position 63 (an end of block from the coefficient table among them) still
-    // read their bits and store their zero or value into the spare entry.
-    int32_t coded = 0;
+    // read their bits and store their zero or value into the spare entry. k is the
+    // index after the last coefficient: it is 1 when the block ended before any, through
+    // the symbol's own decode, or 1 + JPEG_END_OF_BLOCK_STEP through the coefficient table
+    // (no other way reaches either).
     const JpegHuffmanLookup& ac = *component.ac;
-    for (int k = 1; k < 64;) {
-        jpeg_bits_ensure(cursor, bits);
-        const int32_t fast = ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)];
-        int32_t value;
+    const auto table_step = [&cursor, &ac] { return ac.coefficient[cursor.buffer >> (64 - JPEG_LOOKAHEAD_BITS)]; };
+    const auto take = [&cursor, block](int32_t fast, int index) {
+        jpeg_bits_skip(cursor, fast & 0xFF);
+        index += (fast >> 8) & 0xFF;
+        block[natural_order.position[index]] = fast >> 16;
+        return index;
+    };
+    int k = 1;
+    // A table step needs the lookahead's bits only, so one refill serves two: the first
+    // takes at most JPEG_LOOKAHEAD_BITS of them. A longer code and its extra bits take a
+    // refill of their own.
+    while (k < 64) {
+        jpeg_bits_ensure(cursor, bits, 2 * JPEG_LOOKAHEAD_BITS);
+        int32_t fast = table_step();
         if (fast != 0) {
-            jpeg_bits_skip(cursor, fast & 0xFF);
-            k += (fast >> 8) & 127;
-            value = fast >> 16;
-        } else {
-            const int symbol = jpeg_decode_symbol(cursor, bits, ac);
-            if (symbol == 0)
+            k = take(fast, k);
+            if (k >= 64)
                 break;
-            k += (symbol >> 4) & 15;
-            value = jpeg_receive_extend(cursor, symbol & 15);
+            fast = table_step();
+            if (fast != 0) {
+                k = take(fast, k);
+                continue;
+            }
         }
-        block[natural_order.position[k]] = value;
-        coded |= value;
-        ++k;
+        jpeg_bits_ensure(cursor, bits);
+        const int symbol = jpeg_decode_symbol(cursor, bits, ac);
+        if (symbol == 0)
+            break;
+        k += ((symbol >> 4) & 15) + 1;
+        block[natural_order.position[k]] = jpeg_receive_extend(cursor, symbol & 15);
     }
-    bits.cursor = cursor;
-    return coded != 0;
+    return k != 1 && k != 1 + JPEG_END_OF_BLOCK_STEP;
 }
 
 static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, int coded, uint8_t* out, int32_t stride)
@@ -124,6 +141,19 @@ static void jpeg_transform_block(const ScanState& state, int c, int32_t* block, 
         return;
     }
     state.kernels.idct_store(block, scale, out, stride);
+}
+
+// Two decoded blocks whose rows are `stride` bytes apart, of components lc and rc: through
+// the transform as a pair when both hold AC values, else one by one.
+static void jpeg_transform_two(const ScanState& state, int lc, int32_t* left, int left_coded, uint8_t* left_out, int rc, int32_t* right,
+                               int right_coded, uint8_t* right_out, int32_t stride)
+{
+    if (left_coded && right_coded) {
+        state.kernels.idct_store_pair(left, right, state.components[lc].scale, state.components[rc].scale, left_out, right_out, stride);
+        return;
+    }
+    jpeg_transform_block(state, lc, left, left_coded, left_out, stride);
+    jpeg_transform_block(state, rc, right, right_coded, right_out, stride);
 }
 
 // Places `rows` lines of the planes from `first` on, `pitch` bytes apart, converting
@@ -218,7 +248,12 @@ int jpeg_decode_scan(const JpegTarget& target)
     }
 
     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
+    // Chroma of one block an MCU each (4:2:0, 4:2:2, 4:4:4): the Cb and Cr blocks, whose
+    // planes have one stride, go through the transform together.
+    const ScanComponent* sc = state->components;
+    const bool chroma_pairs = count == 3 && sc[1].blocks_h == 1 && sc[1].blocks_v == 1 && sc[2].blocks_h == 1 && sc[2].blocks_v == 1;
     jpeg_bits_start(&state->bits);
+    JpegBitCursor cursor = state->bits.cursor;
     int32_t until_restart = 0;
     int placed = 1;
     for (int32_t top = 0; top < g_jpeg.height; top += mcu_height) {
@@ -227,34 +262,37 @@ int jpeg_decode_scan(const JpegTarget& target)
             // the RSTn marker itself is dropped by the byte fetch.
             if (g_jpeg.restart_interval != 0) {
                 if (until_restart == 0) {
+                    state->bits.cursor = cursor;
                     jpeg_bits_align(&state->bits);
+                    cursor = state->bits.cursor;
                     g_jpeg.dc_pred[0] = g_jpeg.dc_pred[1] = g_jpeg.dc_pred[2] = 0;
                     until_restart = g_jpeg.restart_interval;
                 }
                 --until_restart;
             }
+            int32_t* left = state->block[0];
+            int32_t* right = state->block[1];
             for (int c = 0; c < count; ++c) {
-                const ScanComponent& sc = state->components[c];
-                for (int32_t by = 0; by < sc.blocks_v; ++by) {
-                    uint8_t* row = sc.plane + static_cast<size_t>(8 * by) * sc.plane_stride;
-                    // Blocks side by side go through the transform in pairs when both
-                    // hold AC values.
-                    for (int32_t bx = 0; bx < sc.blocks_h; bx += 2) {
-                        int32_t* left = state->block[0];
-                        int32_t* right = state->block[1];
-                        uint8_t* out = row + (mcu * sc.blocks_h + bx) * 8;
-                        const int coded = jpeg_decode_coefficients(*state, c, left);
-                        if (bx + 1 == sc.blocks_h) {
-                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
+                if (chroma_pairs && c == 1) {
+                    const int cb_coded = jpeg_decode_coefficients(*state, cursor, 1, left);
+                    const int cr_coded = jpeg_decode_coefficients(*state, cursor, 2, right);
+                    jpeg_transform_two(*state, 1, left, cb_coded, sc[1].plane + mcu * 8, 2, right, cr_coded, sc[2].plane + mcu * 8,
+                                       sc[1].plane_stride);
+                    break;
+                }
+                const int32_t stride = sc[c].plane_stride;
+                for (int32_t by = 0; by < sc[c].blocks_v; ++by) {
+                    uint8_t* row = sc[c].plane + static_cast<size_t>(8 * by) * stride;
+                    // Blocks side by side go through the transform in pairs.
+                    for (int32_t bx = 0; bx < sc[c].blocks_h; bx += 2) {
+                        uint8_t* out = row + (mcu * sc[c].blocks_h + bx) * 8;
+                        const int coded = jpeg_decode_coefficients(*state, cursor, c, left);
+                        if (bx + 1 == sc[c].blocks_h) {
+                            jpeg_transform_block(*state, c, left, coded, out, stride);
                             break;
                         }
-                        const int coded_right = jpeg_decode_coefficients(*state, c, right);
-                        if (coded && coded_right) {
-                            state->kernels.idct_store_pair(left, right, sc.scale, out, sc.plane_stride);
-                        } else {
-                            jpeg_transform_block(*state, c, left, coded, out, sc.plane_stride);
-                            jpeg_transform_block(*state, c, right, coded_right, out + 8, sc.plane_stride);
-                        }
+                        const int right_coded = jpeg_decode_coefficients(*state, cursor, c, right);
+                        jpeg_transform_two(*state, c, left, coded, out, c, right, right_coded, out + 8, stride);
                     }
                 }
             }
@@ -272,6 +310,7 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
-    jpeg_bits_sync(state->bits.cursor);
+    state->bits.cursor = cursor;
+    jpeg_bits_sync(cursor);
     return placed;
 }

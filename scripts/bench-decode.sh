@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Whole-process decode time: `ombrel decode PICTURE /dev/null` beside `djpeg -ppm` with
+# Whole-process decode time: `ombrel decode PICTURE OUT.ppm` beside `djpeg -ppm` with
 # its defaults and with its fast settings (`-dct fast -nosmooth`: the fast integer
 # transform and plain repetition upsampling, the work ours does) on the same file, run
 # alternately N times each pinned to one core, from the shell's clock around each process
-# (start-up and linking included). First the pixels are compared (PSNR and the largest
+# (start-up and linking included). Each program writes its PPM over its own previous one
+# in a scratch folder in memory (/dev/shm where there is one), the same work for all:
+# not /dev/null, which ombrel decode, writing beside its output and renaming into place,
+# would replace with a file of its own. First the pixels are compared (PSNR and the largest
 # difference, ImageMagick's compare), then it prints each program's median and its lowest
 # and highest time in milliseconds, and djpeg's medians divided by ours. Without
 # PICTURE a 12 megapixel 4:2:0 picture (4000 x 3000, quality 90) is made with ImageMagick.
@@ -31,7 +34,7 @@ shift $((OPTIND - 1))
 [ -x "$ombrel" ] || { echo "bench-decode: no ombrel tool at $ombrel (-p)" >&2; exit 2; }
 command -v djpeg >/dev/null || { echo "bench-decode: djpeg is missing (scripts/deps.sh test)" >&2; exit 2; }
 
-scratch=$(mktemp -d)
+scratch=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$scratch"' EXIT
 picture=${1:-}
 if [ -z "$picture" ]; then
@@ -69,9 +72,9 @@ elapsed() {
 
 ours=() peer=() fast=()
 for ((i = 0; i < runs; ++i)); do
-  ours+=("$(elapsed "$ombrel" decode "$picture" /dev/null)")
-  peer+=("$(elapsed djpeg -ppm -outfile /dev/null "$picture")")
-  fast+=("$(elapsed djpeg -dct fast -nosmooth -ppm -outfile /dev/null "$picture")")
+  ours+=("$(elapsed "$ombrel" decode "$picture" "$scratch/ombrel.ppm")")
+  peer+=("$(elapsed djpeg -ppm -outfile "$scratch/djpeg.ppm" "$picture")")
+  fast+=("$(elapsed djpeg -dct fast -nosmooth -ppm -outfile "$scratch/fast.ppm" "$picture")")
 done
 
 # median, lowest and highest of the microseconds given, in milliseconds

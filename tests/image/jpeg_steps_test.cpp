@@ -275,7 +275,7 @@ TEST(Huffman, CoefficientEntriesMatchSymbolThenExtraBits)
             }
             ++checked;
             ASSERT_EQ(entry >> 16, value) << "trial " << trial;
-            ASSERT_EQ((entry >> 8) & 127, symbol == 0 ? 64 : (symbol >> 4) & 15) << "trial " << trial;
+            ASSERT_EQ((entry >> 8) & 255, symbol == 0 ? JPEG_END_OF_BLOCK_STEP : ((symbol >> 4) & 15) + 1) << "trial " << trial;
             ASSERT_EQ(entry & 0xFF, used) << "trial " << trial;
         }
     }
@@ -353,11 +353,11 @@ TEST(Idct, FastPathsGiveTheReferenceBytes)
     }
 }
 
-// Blocks with zero rows or columns take shortcuts in the vector paths, and blocks side by
-// side go through the transform in pairs: each shape of sparse block, alone and paired
-// with every other shape (so that one block's zeros must not decide for the other's),
-// gives at every level the bytes of the reference transform, with photo-sized and
-// overflowing values.
+// Blocks with zero rows or columns take shortcuts in the vector paths, and blocks go
+// through the transform in pairs, side by side with one scale or apart with their own (the
+// chroma blocks of an MCU): each shape of sparse block, alone and paired with every other
+// shape (so that one block's zeros must not decide for the other's), gives at every level
+// the bytes of the reference transform, with photo-sized and overflowing values.
 TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
 {
     struct Shape {
@@ -376,7 +376,7 @@ TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
         {"last row and column", [](int row, int column) { return row == 7 || column == 7; }},
     };
     std::mt19937 random(5);
-    uint32_t scale[64];
+    uint32_t scale[64], other_scale[64];
     const auto fill = [&random](const Shape& shape, bool huge, int32_t* natural) {
         for (int n = 0; n < 64; ++n) {
             natural[n] = 0;
@@ -392,10 +392,13 @@ TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
         return reference_store(dequantised);
     };
     for (int trial = 0; trial < 400; ++trial) {
-        int32_t quant[64];
+        int32_t quant[64], other_quant[64];
         for (int32_t& q : quant)
             q = trial % 3 == 0 ? static_cast<int32_t>(random() % 65536) : 1 + static_cast<int32_t>(random() % 100);
+        for (int32_t& q : other_quant)
+            q = 1 + static_cast<int32_t>(random() % 100);
         jpeg_scale_build(quant, scale);
+        jpeg_scale_build(other_quant, other_scale);
         const bool huge = trial % 4 == 0;
         for (const Shape& left_shape : shapes) {
             for (const Shape& right_shape : shapes) {
@@ -404,13 +407,18 @@ TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
                 fill(right_shape, huge, right);
                 const std::vector<uint8_t> want_left = expected_bytes(quant, left);
                 const std::vector<uint8_t> want_right = expected_bytes(quant, right);
+                const std::vector<uint8_t> want_apart = expected_bytes(other_quant, right);
                 for (int level = VECTOR_PORTABLE; level <= jpeg_best_level(); ++level) {
                     const JpegKernels& kernels = jpeg_kernels_for(static_cast<VectorLevel>(level));
                     int32_t a[65], b[65];
                     std::memcpy(a, left, sizeof a);
                     std::memcpy(b, right, sizeof b);
-                    uint8_t pair[8 * 19] = {}, single[8 * 11] = {};
-                    kernels.idct_store_pair(a, b, scale, pair, 19);
+                    uint8_t pair[8 * 19] = {}, single[8 * 11] = {}, apart_left[8 * 11] = {}, apart[8 * 11] = {};
+                    kernels.idct_store_pair(a, b, scale, scale, pair, pair + 8, 19);
+                    std::memcpy(a, left, sizeof a);
+                    std::memcpy(b, right, sizeof b);
+                    kernels.idct_store_pair(a, b, scale, other_scale, apart_left, apart, 11);
+                    ASSERT_EQ(std::count(a, a + 64, 0) + std::count(b, b + 64, 0), 128) << "both blocks are left zero";
                     std::memcpy(a, left, sizeof a);
                     kernels.idct_store(a, scale, single, 11);
                     for (int n = 0; n < 64; ++n) {
@@ -420,6 +428,9 @@ TEST(Idct, SparseBlocksAndPairsGiveTheReferenceBytes)
                         ASSERT_EQ(pair[19 * row + 8 + column], want_right[n])
                             << "level " << level << ", " << right_shape.name << " right of " << left_shape.name << ", trial " << trial;
                         ASSERT_EQ(single[11 * row + column], want_left[n]) << "level " << level << ", " << left_shape.name << ", trial " << trial;
+                        ASSERT_EQ(apart_left[11 * row + column], want_left[n]) << "level " << level << ", " << left_shape.name << " apart, trial " << trial;
+                        ASSERT_EQ(apart[11 * row + column], want_apart[n])
+                            << "level " << level << ", " << right_shape.name << " apart with its own scale, trial " << trial;
                     }
                     ASSERT_EQ(pair[19 * 7 + 16], 0) << "nothing is stored past the pair's 16 columns";
                     ASSERT_EQ(std::count(a, a + 64, 0) + std::count(b, b + 64, 0), 128) << "both blocks are left zero";

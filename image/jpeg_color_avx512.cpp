@@ -1,0 +1,103 @@
+// The AVX-512 colour rows: 32 pixels a step, with the split products and bytes of the
+// AVX2 rows (jpeg_color.cpp). The arithmetic runs on 32 16-bit lanes; each channel is
+// clamped and narrowed to 32 bytes in pixel order, and the stores interleave them within
+// 128-bit lanes (16 pixels each) before putting the lanes in place.
+#include <cstddef>
+
+#include "image/jpeg_avx512.h"
+#include "image/jpeg_color.h"
+
+#if OMBREL_X86_VECTOR
+
+// Chroma of pixels x .. x + 31 in 16-bit lanes: read as they are, or sixteen samples
+// each repeated for two pixels.
+JPEG_AVX512 static inline __m512i chroma_32(const uint8_t* chroma, int shift, int32_t x)
+{
+    if (shift == 0)
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(chroma + x)));
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + (x >> 1)));
+    return _mm512_cvtepu8_epi16(_mm256_set_m128i(_mm_unpackhi_epi8(half, half), _mm_unpacklo_epi8(half, half)));
+}
+
+// 0..255 clamp of 32 lanes, narrowed to bytes in order.
+JPEG_AVX512 static inline __m256i clamp_32(__m512i v)
+{
+    return _mm512_cvtepi16_epi8(_mm512_min_epi16(_mm512_max_epi16(v, _mm512_setzero_si512()), _mm512_set1_epi16(255)));
+}
+
+// Pixels x .. x + 31 of a row as 32 bytes each of R, G and B (the formula's split
+// products as in ycc_16_avx2).
+JPEG_AVX512 static inline void ycc_32(const uint8_t* y_row, const uint8_t* cb_row, const uint8_t* cr_row, int shift, int32_t x, __m256i* r,
+                                      __m256i* g, __m256i* b)
+{
+    const __m512i y = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y_row + x)));
+    const __m512i bias = _mm512_set1_epi16(128);
+    const __m512i cb = _mm512_sub_epi16(chroma_32(cb_row, shift, x), bias);
+    const __m512i cr = _mm512_sub_epi16(chroma_32(cr_row, shift, x), bias);
+    const __m512i r_term = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(205)), 9));
+    const __m512i g_cr = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(-147)), 9));
+    const __m512i g_cb = _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(176)), 9);
+    const __m512i b_term = _mm512_add_epi16(_mm512_add_epi16(cb, cb), _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(-117)), 9));
+    *r = clamp_32(_mm512_add_epi16(y, r_term));
+    *g = clamp_32(_mm512_sub_epi16(_mm512_sub_epi16(y, g_cr), g_cb));
+    *b = clamp_32(_mm512_add_epi16(y, b_term));
+}
+
+// 32 pixels as R, G, B: 96 bytes. Each 128-bit lane interleaves its 16 pixels with the
+// masks of jpeg_interleave_masks; chunk k of lane l is bytes 48 l + 16 k of the output.
+JPEG_AVX512 static inline void rgb_32(const __m256i* channel, uint8_t* out)
+{
+    __m256i chunk[3];
+    for (int k = 0; k < 3; ++k) {
+        __m256i bytes = _mm256_setzero_si256();
+        for (int c = 0; c < 3; ++c)
+            bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(channel[c], _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(jpeg_interleave_masks.mask[k][c])))));
+        chunk[k] = bytes;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(chunk[2], chunk[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(chunk[1], chunk[2], 0x31));
+}
+
+// 32 pixels as B, G, R, 0xFF: 128 bytes. quarter[k] holds pixels 4k .. 4k + 3 of each lane.
+JPEG_AVX512 static inline void screen_32(__m256i r, __m256i g, __m256i b, uint8_t* out)
+{
+    const __m256i opaque = _mm256_set1_epi8(-1);
+    const __m256i bg_low = _mm256_unpacklo_epi8(b, g);
+    const __m256i bg_high = _mm256_unpackhi_epi8(b, g);
+    const __m256i ra_low = _mm256_unpacklo_epi8(r, opaque);
+    const __m256i ra_high = _mm256_unpackhi_epi8(r, opaque);
+    const __m256i quarter[4] = {_mm256_unpacklo_epi16(bg_low, ra_low), _mm256_unpackhi_epi16(bg_low, ra_low), _mm256_unpacklo_epi16(bg_high, ra_high),
+                                _mm256_unpackhi_epi16(bg_high, ra_high)};
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(quarter[0], quarter[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(quarter[2], quarter[3], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(quarter[0], quarter[1], 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), _mm256_permute2x128_si256(quarter[2], quarter[3], 0x31));
+}
+
+// Steps of 32 pixels, then the AVX2 row for the rest (its own steps of 16 and tail); grey
+// output is the AVX2 row's alone.
+template <JpegFormat F>
+JPEG_AVX512 static void ycc_row_avx512(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
+{
+    int32_t x = 0;
+    if constexpr (F != JPEG_FORMAT_GREY) {
+        for (; x + 32 <= count; x += 32) {
+            __m256i channel[3];
+            ycc_32(y, cb, cr, shift, x, &channel[0], &channel[1], &channel[2]);
+            uint8_t* pixels = out + static_cast<size_t>(x) * jpeg_format_bytes[F];
+            if constexpr (F == JPEG_FORMAT_RGB)
+                rgb_32(channel, pixels);
+            else if constexpr (F == JPEG_FORMAT_SCREEN)
+                screen_32(channel[0], channel[1], channel[2], pixels);
+            else
+                static_assert(jpeg_format_unknown<F>, "a pixel format without its AVX-512 stores");
+        }
+    }
+    jpeg_ycc_rows_avx2[F](y + x, cb + (x >> shift), cr + (x >> shift), shift, out + static_cast<size_t>(x) * jpeg_format_bytes[F], count - x);
+}
+
+const JpegYccRows jpeg_ycc_rows_avx512 =
+    jpeg_each_format<JpegYccRow>([](auto format) -> JpegYccRow { return ycc_row_avx512<decltype(format)::value>; });
+
+#endif
