@@ -82,6 +82,14 @@ static bool output_begin(ToolOutput& output, const char* command, const char* pa
             }
         }
     }
+    // A device or a pipe (/dev/null, a terminal, a FIFO) is written straight into: there is
+    // no file to put in its place, and renaming over it would replace the device.
+    if (stat(path, &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        output.file = std::fopen(path, "wb");
+        if (!output.file)
+            std::fprintf(stderr, "ombrel %s: %s: cannot open for writing\n", command, path);
+        return output.file != nullptr;
+    }
     output.file = output_make_temporary(output.path, output.temporary);
     if (!output.file) {
         std::fprintf(stderr, "ombrel %s: %s: cannot open for writing\n", command, path);
@@ -126,10 +134,12 @@ bool tool_output_close(ToolOutput& output, const char* command, bool written, bo
 {
     bool placed = std::fclose(output.file) == 0 && written;
     output.file = nullptr;
-    if (placed)
-        placed = std::rename(output.temporary.c_str(), output.path.c_str()) == 0;
-    if (!placed)
-        unlink(output.temporary.c_str());
+    if (!output.temporary.empty()) {
+        if (placed)
+            placed = std::rename(output.temporary.c_str(), output.path.c_str()) == 0;
+        if (!placed)
+            unlink(output.temporary.c_str());
+    }
     output_unguard();
     if (!placed && !quiet)
         std::fprintf(stderr, "ombrel %s: %s: write failed\n", command, output.path.c_str());

@@ -3,7 +3,8 @@
 // it, so a refused, failed or interrupted write never leaves a part of a file under the
 // output's name nor touches a file already there. An output that is one of the
 // command's inputs (the same file, through any name or link) is refused before anything
-// is written.
+// is written. An output that is a device or a pipe (/dev/null, a FIFO) is written straight
+// into instead: there is no file to keep or replace.
 #pragma once
 #include <cstdio>
 #include <initializer_list>
@@ -11,7 +12,7 @@
 
 struct ToolOutput {
     std::string path;       // the name the caller asked for
-    std::string temporary;  // the file written, in the same folder
+    std::string temporary;  // the file written, in the same folder; empty for a device or a pipe
     FILE* file = nullptr;
 };
 

@@ -1,14 +1,17 @@
 // The files the `ombrel` commands write: an output that is one of the command's inputs,
 // by any name, is refused with the input unchanged, and a write that fails leaves the
-// file of that name as it was and no temporary file beside it.
+// file of that name as it was and no temporary file beside it; a pipe as the output is
+// written into and stays a pipe.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "image/jpeg_fixtures.h"
 #include "support/temp_dir.h"
@@ -78,6 +81,26 @@ TEST(ToolOutput, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
 }
 
 // A file size limit stops the write part way (its signal ignored, so the write fails).
+// A FIFO stands for a device such as /dev/null, which a test must not risk replacing: the
+// picture goes through it to its reader, and it is still a FIFO afterwards. The reader
+// gives up after a while, so that a tool that renames a file over the FIFO fails the test
+// instead of leaving the reader waiting.
+TEST(ToolOutput, APipeIsWrittenIntoAndStaysAPipe)
+{
+    TempWorkDir dir;
+    write_file("in.jpg", picture());
+    ASSERT_EQ(mkfifo("out.ppm", 0600), 0);
+    std::thread reader([] { std::system("timeout 10 cat out.ppm > received.ppm"); });
+    const int status = run("decode in.jpg out.ppm");
+    reader.join();
+    EXPECT_EQ(status, 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("received.ppm").size(), 13u + 40u * 24u * 3u);  // "P6\n40 24\n255\n" and the pixels
+    struct stat after;
+    ASSERT_EQ(stat("out.ppm", &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe was replaced by a file";
+    EXPECT_EQ(names(), "in.jpg out.ppm received.ppm ");
+}
+
 TEST(ToolOutput, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
     TempWorkDir dir;
