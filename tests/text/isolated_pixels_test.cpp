@@ -1,8 +1,8 @@
-// The speckle measure counts a pixel that stands alone, brighter or darker than all eight
+// The isolated pixels measure counts a pixel that stands alone, brighter or darker than all eight
 // neighbours by more than the threshold, and nothing else; and the built water pages'
 // backgrounds refract with few such pixels (their tiles' grout broke into 1.2 % of a frame
 // when its lines were hard).
-#include "speckle.h"
+#include "isolated_pixels.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct Dot {
     int x, y, tone;
 };
 
-Picture speckle_picture(std::initializer_list<Dot> dots)
+Picture isolated_picture(std::initializer_list<Dot> dots)
 {
     Picture picture{7, 7, 3, std::vector<uint8_t>(7 * 7 * 3, 100)};
     for (const Dot& dot : dots)
@@ -25,38 +25,38 @@ Picture speckle_picture(std::initializer_list<Dot> dots)
     return picture;
 }
 
-TEST(Speckle, CountsPixelsThatStandAloneFromAllEightNeighbours)
+TEST(IsolatedPixels, CountsPixelsThatStandAloneFromAllEightNeighbours)
 {
     const struct {
         const char* what;
         Picture picture;
         long isolated;
     } cases[] = {
-        {"flat", speckle_picture({}), 0},
-        {"one dark pixel", speckle_picture({{3, 3, 60}}), 1},
-        {"one bright pixel", speckle_picture({{3, 3, 140}}), 1},
-        {"two dark pixels side by side", speckle_picture({{3, 3, 60}, {4, 3, 60}}), 0},
-        {"two dark pixels apart", speckle_picture({{2, 3, 60}, {4, 3, 60}}), 2},
-        {"darker than seven neighbours only", speckle_picture({{3, 3, 60}, {4, 4, 70}}), 0},
-        {"within the threshold", speckle_picture({{3, 3, 100 - SPECKLE_THRESHOLD}}), 0},
-        {"just past the threshold", speckle_picture({{3, 3, 100 - SPECKLE_THRESHOLD - 1}}), 1},
-        {"a bright and a dark dot, not the pixel between", speckle_picture({{2, 2, 200}, {4, 4, 0}}), 2},
-        {"on the rows left to the screen's edge", speckle_picture({{3, 1, 60}}), 0},
+        {"flat", isolated_picture({}), 0},
+        {"one dark pixel", isolated_picture({{3, 3, 60}}), 1},
+        {"one bright pixel", isolated_picture({{3, 3, 140}}), 1},
+        {"two dark pixels side by side", isolated_picture({{3, 3, 60}, {4, 3, 60}}), 0},
+        {"two dark pixels apart", isolated_picture({{2, 3, 60}, {4, 3, 60}}), 2},
+        {"darker than seven neighbours only", isolated_picture({{3, 3, 60}, {4, 4, 70}}), 0},
+        {"within the threshold", isolated_picture({{3, 3, 100 - ISOLATED_THRESHOLD}}), 0},
+        {"just past the threshold", isolated_picture({{3, 3, 100 - ISOLATED_THRESHOLD - 1}}), 1},
+        {"a bright and a dark dot, not the pixel between", isolated_picture({{2, 2, 200}, {4, 4, 0}}), 2},
+        {"on the rows left to the screen's edge", isolated_picture({{3, 1, 60}}), 0},
     };
     for (const auto& c : cases) {
-        const Speckle speckle = speckle_count(c.picture);
-        EXPECT_EQ(speckle.isolated, c.isolated) << c.what;
-        EXPECT_EQ(speckle.measured, 3 * 5) << c.what;
+        const IsolatedCount counted = isolated_count(c.picture);
+        EXPECT_EQ(counted.isolated, c.isolated) << c.what;
+        EXPECT_EQ(counted.measured, 3 * 5) << c.what;
     }
 }
 
 // The share of isolated pixels in the backgrounds alone, over every phase, for each page
 // over the water: under half a percent (0.28 % for the pool floor, 0.04 % for the sea floor).
-TEST(Speckle, WaterPagesRefractWithoutSpeckle)
+TEST(IsolatedPixels, WaterPagesRefractWithoutIsolatedPixels)
 {
     TempWorkDir dir;
     std::string bare;
-    ASSERT_TRUE(speckle_bare(OMBREL_DATA_DIR, dir.path().string(), &bare));
+    ASSERT_TRUE(isolated_bare(OMBREL_DATA_DIR, dir.path().string(), &bare));
     Issue issue;
     char reason[256] = "";
     ASSERT_EQ(issue_load(OMBREL_DATA_DIR, &issue, reason, sizeof reason), ISSUE_READ) << reason;
@@ -66,12 +66,12 @@ TEST(Speckle, WaterPagesRefractWithoutSpeckle)
             continue;
         water_pages++;
         long isolated = 0, measured = 0;
-        for (const SpecklePhase phase : SPECKLE_PHASES) {
-            const std::optional<Picture> frame = speckle_shot(OMBREL_TOOL_PATH, bare, page, phase, dir.path());
+        for (const WaterPhase phase : WATER_PHASES) {
+            const std::optional<Picture> frame = isolated_shot(OMBREL_TOOL_PATH, bare, page, phase, dir.path());
             ASSERT_TRUE(frame) << "page " << page;
-            const Speckle speckle = speckle_count(*frame);
-            isolated += speckle.isolated;
-            measured += speckle.measured;
+            const IsolatedCount counted = isolated_count(*frame);
+            isolated += counted.isolated;
+            measured += counted.measured;
         }
         EXPECT_LT(double(isolated) / double(measured), 0.005) << "page " << page << ": " << isolated << " of "
                                                                << measured << " pixels stand alone";

@@ -1,5 +1,5 @@
-// The speckle of a frame; see speckle.h.
-#include "speckle.h"
+// The isolated pixels of a frame; see isolated_pixels.h.
+#include "isolated_pixels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "support/jpeg_encode.h"
 #include "support/temp_dir.h"
 
-Speckle speckle_count(const Picture& picture, int threshold)
+IsolatedCount isolated_count(const Picture& picture, int threshold)
 {
     const int width = picture.width;
     const int height = picture.height;
@@ -21,7 +21,7 @@ Speckle speckle_count(const Picture& picture, int threshold)
             luma[size_t(y) * width + x] = int((299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) +
                                                114 * (rgb & 0xFF) + 500) / 1000);
         }
-    Speckle speckle;
+    IsolatedCount counted;
     for (int y = 2; y < height - 2; ++y)
         for (int x = 1; x < width - 1; ++x) {
             const int centre = luma[size_t(y) * width + x];
@@ -34,16 +34,16 @@ Speckle speckle_count(const Picture& picture, int threshold)
                     darker = darker && centre < neighbour - threshold;
                     brighter = brighter && centre > neighbour + threshold;
                 }
-            speckle.isolated += darker || brighter ? 1 : 0;
-            speckle.measured++;
+            counted.isolated += darker || brighter ? 1 : 0;
+            counted.measured++;
         }
-    return speckle;
+    return counted;
 }
 
-std::optional<Picture> speckle_shot(const std::string& ombrel, const std::string& data, int page,
-                                    SpecklePhase phase, const std::string& work)
+std::optional<Picture> isolated_shot(const std::string& ombrel, const std::string& data, int page,
+                                    WaterPhase phase, const std::string& work)
 {
-    const std::string out = work + "/speckle.ppm";
+    const std::string out = work + "/isolated.ppm";
     const std::string command = "'" + ombrel + "' shot --data '" + data + "' --page " + std::to_string(page) +
                                 " --phase-a " + std::to_string(phase.a) + " --phase-b " + std::to_string(phase.b) +
                                 " '" + out + "'";
@@ -52,12 +52,12 @@ std::optional<Picture> speckle_shot(const std::string& ombrel, const std::string
     return ppm_read(read_file(out));
 }
 
-bool speckle_bare(const std::string& data, const std::string& work, std::string* bare)
+bool isolated_bare(const std::string& data, const std::string& work, std::string* bare)
 {
     Issue issue;
     char reason[256] = "";
     if (issue_load(data.c_str(), &issue, reason, sizeof reason) != ISSUE_READ) {
-        std::fprintf(stderr, "speckle: %s: %s\n", data.c_str(), reason);
+        std::fprintf(stderr, "isolated pixels: %s: %s\n", data.c_str(), reason);
         return false;
     }
     const std::string copy = work + "/data";
@@ -65,7 +65,7 @@ bool speckle_bare(const std::string& data, const std::string& work, std::string*
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     for (int32_t i = 0; i < issue.page_count; ++i)
         if (!jpeg_encode_file(copy + "/" + issue.pages[i].page, 640, 300, [](int, int) { return 0x808080u; })) {
-            std::fprintf(stderr, "speckle: cannot write %s\n", issue.pages[i].page);
+            std::fprintf(stderr, "isolated pixels: cannot write %s\n", issue.pages[i].page);
             return false;
         }
     *bare = copy;
