@@ -160,15 +160,8 @@ TEST(FlagsData, ShowsAndPlaysTheOtherFolder)
     ASSERT_TRUE(jpeg_encode_file((other / background).string(), 640, 256, [](int x, int y) {
         return uint32_t((x & 255) << 16 | (y & 255) << 8 | 0x40);
     }));
-    const auto shot = [&](const fs::path& data, const char* name) -> std::optional<Picture> {
-        const fs::path out = run.work_dir() / name;
-        if (e2e_command({OMBREL_PATH, "shot", "--data", data.string(), "--page", std::to_string(INTRO_PAGE),
-                         out.string()}) != 0)
-            return std::nullopt;
-        return ppm_read(read_file(out));
-    };
-    const std::optional<Picture> changed = shot(other, "changed.ppm");
-    const std::optional<Picture> built = shot(E2E_DATA_DIR, "built.ppm");
+    const std::optional<Picture> changed = e2e_shot(other, INTRO_PAGE, run.work_dir() / "changed.ppm");
+    const std::optional<Picture> built = e2e_shot(E2E_DATA_DIR, INTRO_PAGE, run.work_dir() / "built.ppm");
     ASSERT_TRUE(changed && built);
     ASSERT_NE(changed->pixels, built->pixels) << "the changed picture shows on the page";
 

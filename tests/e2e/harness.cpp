@@ -17,9 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -40,12 +41,6 @@ int e2e_status(int status)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
-}
-
-std::string e2e_read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<char*> e2e_pointers(std::vector<std::string>& strings)
@@ -282,6 +277,17 @@ int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     return e2e_status(status);
 }
 
+std::optional<Picture> e2e_shot(const std::filesystem::path& data, int page, const std::filesystem::path& out,
+                                const std::vector<std::string>& options)
+{
+    std::vector<std::string> command = {OMBREL_PATH, "shot", "--data", data.string(), "--page", std::to_string(page)};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(out.string());
+    if (e2e_command(command) != 0)
+        return std::nullopt;
+    return ppm_read(read_file(out));
+}
+
 E2eRun::E2eRun(E2eOptions options) : options_(std::move(options))
 {
     e2e_display_ensure();
@@ -478,7 +484,7 @@ std::optional<Picture> E2eRun::screenshot_picture()
     const std::filesystem::path file = work_dir_ / "screenshot.ppm";
     if (!screenshot(file))
         return std::nullopt;
-    return ppm_read(e2e_read(file));
+    return ppm_read(read_file(file));
 }
 
 bool E2eRun::obscure(std::chrono::milliseconds duration)
@@ -604,7 +610,7 @@ std::optional<int> E2eRun::wait_exit(std::chrono::milliseconds timeout)
     return exit_status_;
 }
 
-std::string E2eRun::log() const { return e2e_read(work_dir_ / "log.txt"); }
+std::string E2eRun::log() const { return read_file(work_dir_ / "log.txt"); }
 
 std::vector<std::string> E2eRun::log_texts() const
 {
@@ -617,8 +623,8 @@ std::vector<std::string> E2eRun::log_texts() const
     return texts;
 }
 
-std::string E2eRun::output() const { return e2e_read(work_dir_ / "stdout.txt"); }
-std::string E2eRun::errors() const { return e2e_read(work_dir_ / "stderr.txt"); }
+std::string E2eRun::output() const { return read_file(work_dir_ / "stdout.txt"); }
+std::string E2eRun::errors() const { return read_file(work_dir_ / "stderr.txt"); }
 
 bool E2eRun::wait_for_output(const std::string& text, std::chrono::milliseconds timeout)
 {

@@ -52,6 +52,11 @@ unsigned long e2e_find_top_window(const std::string& title, std::chrono::millise
 // Runs a command (no shell), killing it after the time-out; its exit status, or -1.
 int e2e_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = 20s);
 
+// Page `page` of the data folder `data` as `ombrel shot` composes it, with the shot's
+// `options` (for example {"--scroll", "-32"}), written to `out`; nothing when the tool fails.
+std::optional<Picture> e2e_shot(const std::filesystem::path& data, int page, const std::filesystem::path& out,
+                                const std::vector<std::string>& options = {});
+
 // An Xvfb of the caller's own with one screen of the given size ("800x600x24"); it ends
 // with the object, or with the test process however that ends. The harness starts one
 // when DISPLAY is unset; a test may start another to stop it.

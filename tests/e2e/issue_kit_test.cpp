@@ -35,10 +35,7 @@ std::vector<int> menu_pages(const std::string& data)
 // `ombrel shot` of a page with the water and the background still, as `motion 0` shows it.
 std::optional<Picture> still_shot(const std::string& data, int page)
 {
-    const std::string file = "page" + std::to_string(page) + ".ppm";
-    if (e2e_command({OMBREL_PATH, "shot", "--data", data, "--page", std::to_string(page), "--motion", "0", file}) != 0)
-        return std::nullopt;
-    return ppm_read(read_file(file));
+    return e2e_shot(data, page, "page" + std::to_string(page) + ".ppm", {"--motion", "0"});
 }
 
 TEST(IssueKitE2e, ANewIssueRunsAndKeyOneShowsItsFirstRowsPage)
@@ -50,8 +47,7 @@ TEST(IssueKitE2e, ANewIssueRunsAndKeyOneShowsItsFirstRowsPage)
     std::istringstream menu(read_file("menu.txt"));
     int top = 0, height = 0, page = -1;
     ASSERT_TRUE(menu >> top >> height >> page) << read_file("menu.txt");
-    ASSERT_EQ(e2e_command({OMBREL_PATH, "shot", "--data", "out", "--page", std::to_string(page), "page.ppm"}), 0);
-    const std::optional<Picture> expected = ppm_read(read_file("page.ppm"));
+    const std::optional<Picture> expected = e2e_shot("out", page, "page.ppm");
     ASSERT_TRUE(expected);
 
     E2eOptions options;

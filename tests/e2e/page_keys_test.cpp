@@ -35,10 +35,10 @@ protected:
     // The page's shot, as `ombrel shot` composes it at the page's top.
     Picture page_shot(int page)
     {
-        const std::filesystem::path out = run_->work_dir() / ("page-" + std::to_string(page) + ".ppm");
-        EXPECT_EQ(e2e_command({OMBREL_PATH, "shot", "--data", E2E_DATA_DIR, "--page", std::to_string(page),
-                               out.string()}), 0);
-        return ppm_read(read_file(out)).value_or(Picture{});
+        const std::optional<Picture> shot =
+            e2e_shot(E2E_DATA_DIR, page, run_->work_dir() / ("page-" + std::to_string(page) + ".ppm"));
+        EXPECT_TRUE(shot) << "ombrel shot failed for page " << page;
+        return shot.value_or(Picture{});
     }
 
     void press(const std::string& keysym)

@@ -25,10 +25,9 @@ constexpr int INTRO_ROW_Y = menu_row_top(0) + MENU_ROW_HEIGHT / 2;  // the intro
 // `ombrel shot` of a page at a scroll, into the run's working directory.
 std::optional<Picture> shot(const E2eRun& run, int page, int scroll)
 {
-    const std::filesystem::path out = run.work_dir() / ("shot-" + std::to_string(page) + "-" + std::to_string(scroll) + ".ppm");
-    const int status = e2e_command({OMBREL_PATH, "shot", "--data", E2E_DATA_DIR, "--page", std::to_string(page),
-                                    "--scroll", std::to_string(scroll), out.string()});
-    return status == 0 ? ppm_read(read_file(out)) : std::nullopt;
+    return e2e_shot(E2E_DATA_DIR, page,
+                    run.work_dir() / ("shot-" + std::to_string(page) + "-" + std::to_string(scroll) + ".ppm"),
+                    {"--scroll", std::to_string(scroll)});
 }
 
 // Mean difference per channel, 0 to 255.

@@ -71,14 +71,6 @@ int lines_of(const std::string& text)
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::optional<Picture> shot(const fs::path& data, int page, int scroll, const fs::path& out)
-{
-    if (e2e_command({OMBREL_PATH, "shot", "--data", data.string(), "--page", std::to_string(page), "--scroll",
-                     std::to_string(scroll), out.string()}) != 0)
-        return std::nullopt;
-    return ppm_read(read_file(out));
-}
-
 int picture_height(const fs::path& jpeg, const fs::path& out)
 {
     if (e2e_command({OMBREL_PATH, "decode", jpeg.string(), out.string()}) != 0)
@@ -131,7 +123,7 @@ protected:
             return std::nullopt;
         if (height)
             *height = picture_height(copy / "data" / "first.jpg", copy / "first.ppm");
-        return shot(copy / "data", page_, scroll_, copy / "shot.ppm");
+        return e2e_shot(copy / "data", page_, copy / "shot.ppm", {"--scroll", std::to_string(scroll_)});
     }
 
     // Waits until the window shows `expected`; how long that took.

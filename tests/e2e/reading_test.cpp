@@ -42,13 +42,10 @@ protected:
     // The cover as `ombrel shot` composes it with the options given.
     Picture cover_shot(const std::vector<std::string>& options)
     {
-        const std::filesystem::path out = run_->work_dir() / "cover-shot.ppm";
-        std::vector<std::string> command = {OMBREL_PATH, "shot", "--data", E2E_DATA_DIR, "--page",
-                                            std::to_string(COVER_PAGE)};
-        command.insert(command.end(), options.begin(), options.end());
-        command.push_back(out.string());
-        EXPECT_EQ(e2e_command(command), 0);
-        return ppm_read(read_file(out)).value_or(Picture{});
+        const std::optional<Picture> shot =
+            e2e_shot(E2E_DATA_DIR, COVER_PAGE, run_->work_dir() / "cover-shot.ppm", options);
+        EXPECT_TRUE(shot) << "ombrel shot failed for the cover";
+        return shot.value_or(Picture{});
     }
 
     // A key held for a moment, as a hand presses it.

@@ -41,10 +41,7 @@ struct Placement {
 
 std::optional<Picture> shot(const E2eRun& run, int page)
 {
-    const std::filesystem::path out = run.work_dir() / ("shot-" + std::to_string(page) + ".ppm");
-    const int status =
-        e2e_command({OMBREL_PATH, "shot", "--data", E2E_DATA_DIR, "--page", std::to_string(page), out.string()});
-    return status == 0 ? ppm_read(read_file(out)) : std::nullopt;
+    return e2e_shot(E2E_DATA_DIR, page, run.work_dir() / ("shot-" + std::to_string(page) + ".ppm"));
 }
 
 // `picture` enlarged by pixel repetition at `at`, on a black window of the given size.
