@@ -165,6 +165,7 @@ uint32_t frame_motion_advance()
 
 void motion_step()
 {
+    frame_forget();
     const uint32_t now = frame_motion_advance();
     FrameJob job = {.kernels = &frame_kernels(), .layer = FRAME_OVERLAY};
     if (frame_view(job.view)) {
@@ -181,12 +182,13 @@ void motion_step()
 // background layer and the page: the reference one loop per step, the other paths each
 // screen pixel once, in bands of rows side by side. The reader's switches choose what the
 // layer shows: with contrast the plain ground in the wrapping mode; with motion off water
-// that does not advance and a background at the page's top.
-void compose_frame()
+// that does not advance and a background at the page's top. False when there is nothing
+// to draw.
+static bool frame_take_job(FrameJob& job)
 {
     const bool water = g_show.water_mode == 1;
     const bool plain = g_show.contrast == 1;
-    FrameJob job = {.kernels = &frame_kernels(), .layer = water && !plain ? FRAME_WATER : FRAME_WRAP};
+    job = {.kernels = &frame_kernels(), .layer = water && !plain ? FRAME_WATER : FRAME_WRAP};
     const bool drawn = frame_view(job.view);
     if (drawn && plain)
         frame_view_ground(job.view);
@@ -195,9 +197,52 @@ void compose_frame()
     if (water && g_show.motion)
         frame_advance_water();
     const uint32_t now = frame_motion_advance();
-    if (drawn) {
+    if (drawn)
         job.page_row = frame_page_first_row();
-        frame_draw(job);
-    }
     g_show.last_tick = now;
+    return drawn;
+}
+
+void compose_frame()
+{
+    FrameJob job;
+    if (frame_take_job(job))
+        frame_draw(job);
+}
+
+// The last frame compose_frame_if_changed drew, while the screen holds it.
+static FrameJob frame_last;
+static bool frame_last_shown = false;
+
+void frame_forget() { frame_last_shown = false; }
+
+static bool frame_same_view(const FrameView& a, const FrameView& b)
+{
+    return a.width == b.width && a.height == b.height && a.screen == b.screen && a.height_map == b.height_map &&
+           a.water1 == b.water1 && a.water2 == b.water2 && a.background == b.background &&
+           a.background_width == b.background_width && a.background_height == b.background_height &&
+           a.page == b.page && a.page_height == b.page_height;
+}
+
+// Each layer's pixels follow from the job alone: the water and wrapping layers write every
+// row they draw from the pictures, and the page is blended over that.
+static bool frame_same_job(const FrameJob& a, const FrameJob& b)
+{
+    return a.kernels == b.kernels && a.layer == b.layer && frame_same_view(a.view, b.view) &&
+           a.phases.ca == b.phases.ca && a.phases.ra == b.phases.ra && a.phases.cb == b.phases.cb &&
+           a.phases.rb == b.phases.rb && a.first_row == b.first_row && a.page_row == b.page_row;
+}
+
+void compose_frame_if_changed()
+{
+    FrameJob job;
+    if (!frame_take_job(job)) {
+        frame_forget();
+        return;
+    }
+    if (frame_last_shown && frame_same_job(job, frame_last))
+        return;
+    frame_draw(job);
+    frame_last = job;
+    frame_last_shown = true;
 }

@@ -8,6 +8,15 @@ void compose_frame();
 void motion_step();
 void clamp_scroll();
 
+// compose_frame for the program's loop: when the frame would draw exactly what the last
+// one drew (the same pictures, phases, rows and path: at rest the water's whole phases
+// move only every few frames), the screen already holds it and is left as it is. The
+// frame's state advances just as compose_frame advances it.
+void compose_frame_if_changed();
+// The screen or the pictures changed outside compose_frame: the next frame is drawn. The
+// page switch, the loading screen, the reload of the pictures and motion_step call it.
+void frame_forget();
+
 // The plain ground that the contrast switch lays under the page, a dark grey. Over black
 // the pages' bright ink (tones near 240, +112) would come out half bright; over this grey
 // it stands out most from their darker text column (tone 84, -44): about 8.5 : 1 in

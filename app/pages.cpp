@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/frame.h"
 #include "app/show.h"
 #include "app/show_fit.h"
 #include "core/file.h"
@@ -24,6 +25,7 @@ void pages_take_issue()
 
 void page_show_loading()
 {
+    frame_forget();
     if (g_device.screen)
         mem_fill(g_device.screen, uint32_t(g_device.screen_width) * uint32_t(g_device.screen_height) * 4u, 0);
     if (g_show.loading)
@@ -66,6 +68,7 @@ void switch_page(int32_t page)
 void page_load_pictures(int32_t page)
 {
     const IssuePage& entry = g_issue.pages[page];
+    frame_forget();
     show_release(g_show.background);
     show_release(g_show.page);
     g_show.background = page_load(entry.background, IMAGE_SCREEN);

@@ -112,6 +112,7 @@ static const char* program_tracks[ISSUE_MAX_TRACKS];
 
 void program_load_water_and_font()
 {
+    frame_forget();
     g_show.water1 = page_load(ISSUE_WATER_PICTURES[0], IMAGE_GREY);
     show_fit_water(g_show.water1);
     g_show.water2 = page_load(ISSUE_WATER_PICTURES[1], IMAGE_GREY);
@@ -172,7 +173,7 @@ int32_t main_loop_pass()
     // A minimised or hidden window shows nothing, so nothing is drawn; the loop still
     // pumps, keeps the music going and sleeps to each frame's deadline.
     if (window_visible()) {
-        compose_frame();
+        compose_frame_if_changed();
         device_present(&g_device);
     }
     window_pace_wait();

@@ -7,12 +7,14 @@
 # in that window (counted by bench/device/present_count.cpp, preloaded into the program)
 # and the program's CPU time per presented frame. Sound goes to SDL's disk driver
 # (written to /dev/null in real time), so the music is decoded as with a card.
-# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-r FPS] [-c CORES] [-s CORES] [-u | -f] [CASE ...]
+# usage: scripts/bench-idle.sh [-p PROGRAM] [-d DATA] [-t SECONDS] [-r FPS] [-T THREADS] [-c CORES] [-s CORES]
+#                              [-u | -f] [CASE ...]
 #   CASE      WIDTHxHEIGHT or WIDTHxHEIGHTxSCALE, the prop_config of the run;
 #             default 640x300 1920x1080
 #   -p, -d    the program and its data folder; default build/app/wellnote, build/data
 #   -t        the measuring window in seconds; default 20
 #   -r        the fps property of the run (15 to 240); default none, the display's rate
+#   -T        the threads property of the run; default none, the program's own choice
 #   -c, -s    the cores (a taskset list) the program, with its frame threads, and the X
 #             server run on; default 3-6 and 7
 #   -u        unmap the window before measuring (hidden: nothing is composed)
@@ -23,21 +25,23 @@ program=$root/build/app/wellnote
 data=$root/build/data
 seconds=20
 rate=
+threads=
 unmap=0
 fullscreen=0
 program_cores=3-6
 server_cores=7
-while getopts "p:d:t:r:c:s:uf" option; do
+while getopts "p:d:t:r:T:c:s:uf" option; do
   case $option in
     p) program=$(realpath "$OPTARG") ;;
     d) data=$(realpath "$OPTARG") ;;
     t) seconds=$OPTARG ;;
     r) rate=$OPTARG ;;
+    T) threads=$OPTARG ;;
     c) program_cores=$OPTARG ;;
     s) server_cores=$OPTARG ;;
     u) unmap=1 ;;
     f) fullscreen=1 ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,24p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -82,6 +86,7 @@ for case in "${cases[@]}"; do
     printf 'width %s\nheight %s\n' "$width" "$height"
     [ -z "${scale:-}" ] || printf 'scale %s\n' "$scale"
     [ -z "$rate" ] || printf 'fps %s\n' "$rate"
+    [ -z "$threads" ] || printf 'threads %s\n' "$threads"
     printf '@\n'
   } >"$work/prop_config"
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null OMBREL_PRESENT_COUNT="$work/presents" \
@@ -112,6 +117,7 @@ for case in "${cases[@]}"; do
   [ "$unmap" = 0 ] || label="$label hidden"
   [ "$fullscreen" = 0 ] || label="$label full"
   [ -z "$rate" ] || label="$label fps $rate"
+  [ -z "$threads" ] || label="$label threads $threads"
   awk -v c="$label" -v p=$((program_end - program_start)) -v f=$((frames_end - frames_start)) \
     -v s=$((server_end - server_start)) -v hz="$ticks_per_second" -v t0="$start_time" -v t1="$end_time" \
     'BEGIN { t = t1 - t0; printf "%-20s %14.1f %12.1f %10.1f %16s\n", c, 100 * p / hz / t, 100 * s / hz / t,
