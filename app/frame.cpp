@@ -1,10 +1,14 @@
 #include "app/frame.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "app/frame_fit.h"
 #include "app/frame_internal.h"
+#include "app/frame_pool.h"
 #include "app/show.h"
 #include "device/clock.h"
+#include "device/window.h"
 
 FrameClock g_frame_clock = {clock_ticks};
 
@@ -210,9 +214,12 @@ void compose_frame()
         frame_draw(job);
 }
 
-// The last frame compose_frame_if_changed drew, while the screen holds it.
+// The last frame compose_frame_if_changed drew, while the screen holds it, and the
+// threads its next frame takes.
 static FrameJob frame_last;
 static bool frame_last_shown = false;
+static FrameFit frame_fit;
+static int32_t frame_fit_threads = 1;
 
 void frame_forget() { frame_last_shown = false; }
 
@@ -242,7 +249,11 @@ void compose_frame_if_changed()
     }
     if (frame_last_shown && frame_same_job(job, frame_last))
         return;
-    frame_draw(job);
+    job.threads = frame_fit_threads;
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t used = frame_draw(job);
+    const std::chrono::duration<double, std::milli> drawn = std::chrono::steady_clock::now() - start;
+    frame_fit_threads = frame_fit_next(frame_fit, drawn.count(), used, frame_pool_threads(), g_window.frame_rate);
     frame_last = job;
     frame_last_shown = true;
 }

@@ -193,10 +193,11 @@ struct FrameJob {
     WaterPhases phases = {};  // FRAME_WATER
     int32_t first_row = 0;    // FRAME_WRAP
     int32_t page_row = 0;
+    int32_t threads = 0;      // the most drawing threads it takes; 0: all of them
 };
 // Draws the job: in bands over the drawing threads (frame_pool.h), or whole on the
-// calling thread with kernels that draw the whole frame.
-void frame_draw(const FrameJob& job);
+// calling thread with kernels that draw the whole frame. Gives the threads it drew on.
+int32_t frame_draw(const FrameJob& job);
 
 // The implementations of the pixel work. The reference runs the steps one loop each;
 // the others run the background layer and the overlay in one pass over the rows.

@@ -76,10 +76,11 @@ static void frame_draw_band(void* context, int32_t part)
     }
 }
 
-void frame_draw(const FrameJob& job)
+int32_t frame_draw(const FrameJob& job)
 {
     FrameBands split = {&job, 1};
-    const int32_t threads = job.kernels->whole_frame ? 1 : frame_pool_threads();
+    const int32_t pool = job.kernels->whole_frame ? 1 : frame_pool_threads();
+    const int32_t threads = job.threads > 0 && job.threads < pool ? job.threads : pool;
     if (threads > 1) {
         const int64_t most = job.layer == FRAME_WATER
                                  ? job.view.height / FRAME_BAND_MIN_ROWS
@@ -87,8 +88,10 @@ void frame_draw(const FrameJob& job)
         const int32_t bands = threads * FRAME_BANDS_PER_THREAD;
         split.bands = bands < most ? bands : most > 1 ? int32_t(most) : 1;
     }
-    if (split.bands == 1)
+    if (split.bands == 1) {
         frame_draw_band(&split, 0);
-    else
-        pool_run(split.bands, frame_draw_band, &split);
+        return 1;
+    }
+    pool_run(split.bands, frame_draw_band, &split);
+    return threads;
 }

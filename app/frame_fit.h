@@ -1,0 +1,23 @@
+// How many drawing threads the program's frames take: the calling thread alone while a
+// frame drawn on it stays well inside the frame period, all of them once it does not. More
+// threads draw a frame sooner but cost more processor time in all (they wait on memory and
+// wake from sleep), so they are used only when a frame needs them. compose_frame_if_changed
+// asks before each frame it draws and reports how long the frame took.
+#pragma once
+#include <cstdint>
+
+// A frame drawn on one thread that takes more than this share of the period spreads the next
+// frames over all the threads.
+constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 3.0;
+// Spread frames come back to one thread when all the threads' time together, which bounds
+// what one thread would take, is under this share: half of the above, so that a frame near
+// the bound does not flip between the two.
+constexpr double FRAME_FIT_GATHER_SHARE = 1.0 / 6.0;
+
+struct FrameFit {
+    bool spread = false;
+};
+
+// The threads for the next frame, 1 or `threads`, after a frame that took `drawn_ms` on
+// `used` threads (0 for none drawn yet), at `rate` frames a second.
+int32_t frame_fit_next(FrameFit& fit, double drawn_ms, int32_t used, int32_t threads, int32_t rate);

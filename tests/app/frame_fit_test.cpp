@@ -1,0 +1,51 @@
+// The program's choice of drawing threads: one while its frames stay well inside the
+// period, all of them once a frame on one thread does not, and back only when all the
+// threads' time together would fit one thread with room to spare.
+#include <gtest/gtest.h>
+
+#include "app/frame_fit.h"
+
+namespace {
+
+struct FitStep {
+    double drawn_ms;
+    int32_t used;
+    int32_t threads;
+    int32_t rate;
+    int32_t expected;
+};
+
+struct FitCase {
+    const char* name;
+    std::vector<FitStep> steps;
+};
+
+// At 60 frames a second a frame on one thread spreads past 5.56 ms, and four threads
+// gather again below 2.78 ms in all (0.69 ms each).
+const FitCase FIT_CASES[] = {
+    {"FirstFrameOnOneThread", {{0, 0, 4, 60, 1}}},
+    {"QuickFramesStayOnOneThread", {{2.0, 1, 4, 60, 1}, {5.5, 1, 4, 60, 1}}},
+    {"ASlowFrameSpreadsAndStaysWhileItNeedsThem", {{5.7, 1, 4, 60, 4}, {1.6, 4, 4, 60, 4}, {0.7, 4, 4, 60, 4}}},
+    {"QuickSpreadFramesGatherAgain", {{9.0, 1, 4, 60, 4}, {0.6, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
+    {"AFrameOnFewerThreadsCountsThoseOnly", {{9.0, 1, 4, 60, 4}, {1.3, 2, 4, 60, 1}}},
+    {"AFasterRateSpreadsSooner", {{2.4, 1, 4, 144, 4}, {2.4, 1, 4, 60, 4}}},
+    {"OneThreadAloneIsNeverSpread", {{20.0, 1, 1, 60, 1}}},
+    {"WithoutARateAllThreadsDraw", {{0.1, 1, 3, 0, 3}, {0.1, 3, 1, 60, 1}}},
+};
+
+class FrameFitTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FrameFitTest, ThreadsFollowTheFramesTimes)
+{
+    FrameFit fit;
+    int32_t index = 0;
+    for (const FitStep& step : GetParam().steps) {
+        SCOPED_TRACE(testing::Message() << "step " << index++);
+        EXPECT_EQ(frame_fit_next(fit, step.drawn_ms, step.used, step.threads, step.rate), step.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FrameFitTest, testing::ValuesIn(FIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
