@@ -4,9 +4,10 @@
 #   the launcher that runs the program in a per-user working folder, the menu entry with
 #   its icons, the AppStream metainfo, the manual page, the changelog and the copyright file;
 # - ombrel_<version>_<architecture>.deb, the author tools: the `ombrel` command with its
-#   authoring program in a private folder, the prebuilt web engine and the engine program that `ombrel publish` takes, its manual
-#   page, changelog and copyright file. The web engine comes from the web build's site
-#   (OMBREL_WEB_ENGINE_DIR, tools/CMakeLists.txt), which must be built first.
+#   authoring program in a private folder, the prebuilt web engine and the engine program
+#   that `ombrel publish` takes, its manual page, changelog and copyright file. The web
+#   engine comes from the web build's site (OMBREL_WEB_ENGINE_DIR, tools/CMakeLists.txt),
+#   which must be built first.
 # dpkg-shlibdeps finds the dependencies of the programs; the author tools add what their
 # builders read at run time. Each installed path is set here once; the launcher, the
 # manual pages, the metainfo, the copyright file, `ombrel publish` and the package test
