@@ -3,10 +3,11 @@
 # - wellnote_<version>_<architecture>.deb: the program in a folder of its own, its data,
 #   the launcher that runs the program in a per-user working folder, the menu entry with
 #   its icons, the AppStream metainfo, the manual page, the changelog and the copyright file;
-# - ombrel_<version>_<architecture>.deb, the author tools: the `ombrel` command, the
-#   prebuilt web engine and the engine program that `ombrel publish` takes, its manual
-#   page, changelog and copyright file. The web engine comes from the web build's site
-#   (OMBREL_WEB_ENGINE_DIR, tools/CMakeLists.txt), which must be built first.
+# - ombrel_<version>_<architecture>.deb, the author tools: the `ombrel` command with its
+#   authoring program in a private folder, the prebuilt web engine and the engine program
+#   that `ombrel publish` takes, its manual page, changelog and copyright file. The web
+#   engine comes from the web build's site (OMBREL_WEB_ENGINE_DIR, tools/CMakeLists.txt),
+#   which must be built first.
 # dpkg-shlibdeps finds the dependencies of the programs; the author tools add what their
 # builders read at run time. Each installed path is set here once; the launcher, the
 # manual pages, the metainfo, the copyright file, `ombrel publish` and the package test
@@ -44,11 +45,17 @@ set(OMBREL_TOOL ${CPACK_PACKAGING_INSTALL_PREFIX}/${OMBREL_TOOL_DIR}/ombrel)
 set(OMBREL_ENGINE_PROGRAM ${CPACK_PACKAGING_INSTALL_PREFIX}/${OMBREL_ENGINE_DIR}/wellnote)
 set(OMBREL_WEB ${CPACK_PACKAGING_INSTALL_PREFIX}/${OMBREL_WEB_DIR})
 set(OMBREL_DOC ${CPACK_PACKAGING_INSTALL_PREFIX}/${OMBREL_DOC_DIR})
-# `ombrel publish` finds the installed engine from its own folder.
-file(RELATIVE_PATH tool_to_web ${OMBREL_TOOL}/.. ${OMBREL_WEB})
-file(RELATIVE_PATH tool_to_program ${OMBREL_TOOL}/.. ${OMBREL_ENGINE_PROGRAM})
-target_compile_definitions(ombrel PRIVATE OMBREL_INSTALLED_WEB_ENGINE="${tool_to_web}"
-  OMBREL_INSTALLED_ENGINE_PROGRAM="${tool_to_program}")
+# The authoring program that the `ombrel` front runs the builder commands with, in the
+# package's private folder beside the engine program (tools/CMakeLists.txt).
+set(OMBREL_AUTHORING_PROGRAM ${CPACK_PACKAGING_INSTALL_PREFIX}/${OMBREL_ENGINE_DIR}/ombrel-author)
+# The front finds the installed authoring program from its own folder, and `ombrel publish`
+# and `ombrel preview`, run by the authoring program, the installed engine from theirs.
+file(RELATIVE_PATH tool_to_authoring ${OMBREL_TOOL}/.. ${OMBREL_AUTHORING_PROGRAM})
+file(RELATIVE_PATH authoring_to_web ${OMBREL_AUTHORING_PROGRAM}/.. ${OMBREL_WEB})
+file(RELATIVE_PATH authoring_to_program ${OMBREL_AUTHORING_PROGRAM}/.. ${OMBREL_ENGINE_PROGRAM})
+target_compile_definitions(ombrel_tool_common PRIVATE OMBREL_INSTALLED_AUTHORING_PROGRAM="${tool_to_authoring}")
+target_compile_definitions(ombrel-author PRIVATE OMBREL_INSTALLED_WEB_ENGINE="${authoring_to_web}"
+  OMBREL_INSTALLED_ENGINE_PROGRAM="${authoring_to_program}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -135,7 +142,7 @@ foreach(size ${WELLNOTE_ICON_SIZES})
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${WELLNOTE_FILES_DIR}/icons/${size}x${size}/apps
     COMMAND ombrel icon --png ${size} ${icon}
-    DEPENDS ombrel
+    DEPENDS ombrel ombrel-author
     COMMENT "Drawing the program's icon at ${size} pixels"
     VERBATIM)
   list(APPEND WELLNOTE_FILES ${icon})
@@ -167,9 +174,11 @@ install(FILES ${WELLNOTE_FILES_DIR}/copyright ${WELLNOTE_FILES_DIR}/wellnote-doc
 get_directory_property(WELLNOTE_TEXT_EDITION DIRECTORY content DEFINITION OMBREL_TEXT_EDITION)
 install(FILES ${WELLNOTE_TEXT_EDITION} DESTINATION ${WELLNOTE_DOC_DIR} COMPONENT wellnote)
 
-# The author tools: the tool, the engine program for the Linux folder, and the web engine's
-# files of the web build's site without its data package, which each publish writes anew.
+# The author tools: the tool, its authoring program and the engine program for the Linux
+# folder beside it, and the web engine's files of the web build's site without its data
+# package, which each publish writes anew.
 wellnote_install_program(ombrel ${OMBREL_TOOL_DIR} ombrel)
+wellnote_install_program(ombrel-author ${OMBREL_ENGINE_DIR} ombrel)
 wellnote_install_program(wellnote ${OMBREL_ENGINE_DIR} ombrel)
 install(CODE "if(NOT EXISTS \"${OMBREL_WEB_ENGINE_DIR}/wellnote.wasm\")
                 message(FATAL_ERROR \"The author tools' package takes the web engine from ${OMBREL_WEB_ENGINE_DIR}, \"

@@ -9,10 +9,10 @@
 //               may lack, the data, and a launcher named after the issue;
 //   OUT/NAME-linux.tar.gz, the Linux folder as a reader unpacks it into NAME/.
 // The web engine is the folder of --web, else of $OMBREL_WEB_ENGINE, else the first that
-// holds its files of the installed one (share/ombrel/web beside the tool's bin/, as
-// cmake/package.cmake installs it) and the web build's site (build-web/site); the program
-// likewise from --program, $OMBREL_ENGINE_PROGRAM, lib/ombrel/wellnote and the build's
-// own. OUT is made afresh: it may be missing, empty or an earlier publish. The site and the
+// holds its files of the installed one (share/ombrel/web, found from the authoring
+// program's folder lib/ombrel, as cmake/package.cmake installs them) and the web build's
+// site (build-web/site); the program likewise from --program, $OMBREL_ENGINE_PROGRAM,
+// lib/ombrel/wellnote and the build's own. OUT is made afresh: it may be missing, empty or an earlier publish. The site and the
 // Linux folder are written by the parts of publish_parts.h.
 // Exit 1 with a line naming what is missing or cannot be made, 2 for bad arguments.
 #include <unistd.h>
@@ -61,7 +61,8 @@ namespace {
 // goes into the site too, but the data package, which is the issue's own.
 constexpr const char* PUBLISH_WEB_FILES[] = {"index.html", "page.js", "wellnote.js", "wellnote.wasm",
                                              "wellnote.worker.js"};
-// The folder the tool was started from, through /proc's link to it.
+// The folder of the program running this command, the authoring program's, through
+// /proc's link to it.
 fs::path publish_tool_folder()
 {
     std::error_code error;
