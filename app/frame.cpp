@@ -219,9 +219,14 @@ void compose_frame()
 static FrameJob frame_last;
 static bool frame_last_shown = false;
 static FrameFit frame_fit;
-static int32_t frame_fit_threads = 1;
+static int32_t frame_fit_threads = 0;
 
-void frame_forget() { frame_last_shown = false; }
+void frame_forget()
+{
+    frame_last_shown = false;
+    frame_fit_restart(frame_fit);
+    frame_fit_threads = 0;
+}
 
 static bool frame_same_view(const FrameView& a, const FrameView& b)
 {

@@ -13,8 +13,9 @@ void clamp_scroll();
 // move only every few frames), the screen already holds it and is left as it is. The
 // frame's state advances just as compose_frame advances it.
 void compose_frame_if_changed();
-// The screen or the pictures changed outside compose_frame: the next frame is drawn. The
-// page switch, the loading screen, the reload of the pictures and motion_step call it.
+// The screen or the pictures changed outside compose_frame: the next frame is drawn, and
+// its threads are chosen anew (app/frame_fit.h). The page switch, the loading screen, the
+// reload of the pictures and motion_step call it.
 void frame_forget();
 
 // The plain ground that the contrast switch lays under the page, a dark grey. Over black

@@ -13,11 +13,18 @@ constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 3.0;
 // what one thread would take, is under this share: half of the above, so that a frame near
 // the bound does not flip between the two.
 constexpr double FRAME_FIT_GATHER_SHARE = 1.0 / 6.0;
+// The first frame of new pictures, whose cost is not known and whose reads find nothing in
+// the caches, is spread; the next one tries one thread when even that bound leaves half the
+// period, so that the try cannot miss its deadline.
+constexpr double FRAME_FIT_TRY_SHARE = 1.0 / 2.0;
 
 struct FrameFit {
-    bool spread = false;
+    bool spread = true;
+    bool trying = true;  // the first spread frame since new pictures is still to come
 };
 
 // The threads for the next frame, 1 or `threads`, after a frame that took `drawn_ms` on
-// `used` threads (0 for none drawn yet), at `rate` frames a second.
+// `used` threads (0 for none drawn), at `rate` frames a second.
 int32_t frame_fit_next(FrameFit& fit, double drawn_ms, int32_t used, int32_t threads, int32_t rate);
+// New pictures or a new screen: the fit starts again, as at start-up.
+void frame_fit_restart(FrameFit& fit);

@@ -1,6 +1,7 @@
-// The program's choice of drawing threads: one while its frames stay well inside the
-// period, all of them once a frame on one thread does not, and back only when all the
-// threads' time together would fit one thread with room to spare.
+// The program's choice of drawing threads: all of them for the first frame of new
+// pictures, then one while its frames stay well inside the period, all of them once a
+// frame on one thread does not, and back only when all the threads' time together would
+// fit one thread with room to spare.
 #include <gtest/gtest.h>
 
 #include "app/frame_fit.h"
@@ -20,17 +21,19 @@ struct FitCase {
     std::vector<FitStep> steps;
 };
 
-// At 60 frames a second a frame on one thread spreads past 5.56 ms, and four threads
-// gather again below 2.78 ms in all (0.69 ms each).
+// At 60 frames a second a frame on one thread spreads past 5.56 ms, four threads gather
+// again below 2.78 ms in all (0.69 ms each), and the first of new pictures tries one thread
+// below 8.33 ms in all.
 const FitCase FIT_CASES[] = {
-    {"FirstFrameOnOneThread", {{0, 0, 4, 60, 1}}},
-    {"QuickFramesStayOnOneThread", {{2.0, 1, 4, 60, 1}, {5.5, 1, 4, 60, 1}}},
-    {"ASlowFrameSpreadsAndStaysWhileItNeedsThem", {{5.7, 1, 4, 60, 4}, {1.6, 4, 4, 60, 4}, {0.7, 4, 4, 60, 4}}},
-    {"QuickSpreadFramesGatherAgain", {{9.0, 1, 4, 60, 4}, {0.6, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
-    {"AFrameOnFewerThreadsCountsThoseOnly", {{9.0, 1, 4, 60, 4}, {1.3, 2, 4, 60, 1}}},
-    {"AFasterRateSpreadsSooner", {{2.4, 1, 4, 144, 4}, {2.4, 1, 4, 60, 4}}},
+    {"NewPicturesStartOnAllThreads", {{0, 0, 4, 60, 4}}},
+    {"AQuickFirstFrameTriesOneThreadAndStays", {{1.9, 4, 4, 60, 1}, {5.5, 1, 4, 60, 1}}},
+    {"AFailedTrySpreadsAgain", {{1.9, 4, 4, 60, 1}, {5.7, 1, 4, 60, 4}, {1.9, 4, 4, 60, 4}}},
+    {"ASlowFirstFrameStaysSpread", {{2.2, 4, 4, 60, 4}, {1.6, 4, 4, 60, 4}}},
+    {"QuickSpreadFramesGatherAgain", {{2.2, 4, 4, 60, 4}, {0.6, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
+    {"AFrameOnFewerThreadsCountsThoseOnly", {{2.2, 4, 4, 60, 4}, {1.3, 2, 4, 60, 1}}},
+    {"AFasterRateSpreadsSooner", {{0.5, 4, 4, 60, 1}, {2.4, 1, 4, 144, 4}}},
     {"OneThreadAloneIsNeverSpread", {{20.0, 1, 1, 60, 1}}},
-    {"WithoutARateAllThreadsDraw", {{0.1, 1, 3, 0, 3}, {0.1, 3, 1, 60, 1}}},
+    {"WithoutARateAllThreadsDraw", {{0.1, 1, 3, 0, 3}}},
 };
 
 class FrameFitTest : public testing::TestWithParam<FitCase> {};
@@ -38,6 +41,9 @@ class FrameFitTest : public testing::TestWithParam<FitCase> {};
 TEST_P(FrameFitTest, ThreadsFollowTheFramesTimes)
 {
     FrameFit fit;
+    // A fit that ran on before starts again as new.
+    frame_fit_next(fit, 0.1, 4, 4, 60);
+    frame_fit_restart(fit);
     int32_t index = 0;
     for (const FitStep& step : GetParam().steps) {
         SCOPED_TRACE(testing::Message() << "step " << index++);
