@@ -8,11 +8,12 @@
 # second. For each switch it takes the longest gap between two presented frames from the
 # key to 1 s after, less the frame period (1/60 s), and prints the median and the range
 # over the switches of each direction.
-# usage: bench/frame_switch/run.sh [-p PROGRAM] [-d DATA] [-n SWITCHES] [-c CORES] [-s CORES] [-z SIZE]
+# usage: bench/frame_switch/run.sh [-p PROGRAM] [-d DATA] [-n SWITCHES] [-c CORES] [-s CORES] [-z SIZE] [-T THREADS]
 #                                  [-m FOLDER] [WATER ...]
 #   WATER     shipped, noise, lettering, dots; default all four
 #   -n        switches each way; default 10
 #   -z        the window's size, WIDTHxHEIGHT; default 1920x1080
+#   -T        the threads property of the run; default none, the program's own choice
 #   -m        only make the data folders, FOLDER/WATER, and end (for scripts/bench-idle.sh -d)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,8 +24,9 @@ switches=10
 program_cores=3-6
 server_cores=7
 size=1920x1080
+threads=
 make_only=
-while getopts "p:d:n:c:s:z:m:" option; do
+while getopts "p:d:n:c:s:z:m:T:" option; do
   case $option in
     p) program=$(realpath "$OPTARG") ;;
     d) data=$(realpath "$OPTARG") ;;
@@ -33,7 +35,8 @@ while getopts "p:d:n:c:s:z:m:" option; do
     s) server_cores=$OPTARG ;;
     z) size=$OPTARG ;;
     m) make_only=$OPTARG ;;
-    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+    T) threads=$OPTARG ;;
+    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -84,7 +87,11 @@ printf '%-10s %-22s %28s\n' "water" "switch" "pause beyond 1/60 s, ms (range)"
 for water in "${waters[@]}"; do
   work=$scratch/$water
   make_data "$work/data" "$water"
-  printf 'width %s\nheight %s\n@\n' "$width" "$height" >"$work/prop_config"
+  {
+    printf 'width %s\nheight %s\n' "$width" "$height"
+    [ -z "$threads" ] || printf 'threads %s\n' "$threads"
+    printf '@\n'
+  } >"$work/prop_config"
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null OMBREL_PRESENT_TIMES="$work/presents" \
     LD_PRELOAD="$times_library" exec taskset -c "$program_cores" "$program") >"$work/out.txt" 2>&1 &
   program_pid=$!
