@@ -14,6 +14,35 @@ static constexpr const char* MARKER_STORAGE = "mem_storage";
 
 static bool mem_is_dynamic(int kind) { return kind == MEM_DYNAMIC; }
 
+// The last large block given back, kept for the next large request it holds, with the
+// bytes it holds after its header.
+static BlockHeader* kept_block = nullptr;
+static uint32_t kept_size = 0;
+
+// The kept block when it holds `size` bytes without wasting more than as much again, else
+// a new one from the system.
+static void* mem_take_raw(uint32_t size)
+{
+    if (size >= MEM_KEEP_MIN && kept_block && kept_size >= size && kept_size / 2 <= size) {
+        BlockHeader* raw = kept_block;
+        kept_block = nullptr;
+        return raw;
+    }
+    return std::malloc(sizeof(BlockHeader) + static_cast<size_t>(size));
+}
+
+// A large block is kept in place of the one kept before; any other goes back at once.
+static void mem_give_raw(BlockHeader* header)
+{
+    if (header->size < MEM_KEEP_MIN) {
+        std::free(header);
+        return;
+    }
+    std::free(kept_block);
+    kept_block = header;
+    kept_size = header->size;
+}
+
 // The marker holds the header's address at the platform's pointer width, little-endian
 // whatever the processor. A marker that cannot be written (read-only directory, or
 // anything but a regular file in its place: a link, a FIFO, a directory) is skipped:
@@ -35,7 +64,7 @@ static void mem_marker_write(const char* name, const BlockHeader* header)
 void* mem_alloc(int kind, uint32_t size, const char* label)
 {
     (void)label;  // names the buffer at the call site only
-    void* raw = std::malloc(sizeof(BlockHeader) + static_cast<size_t>(size));
+    void* raw = mem_take_raw(size);
     if (!raw)
         return nullptr;
     auto* header = static_cast<BlockHeader*>(raw);
@@ -73,7 +102,7 @@ void mem_free(void* address)
         head = nullptr;
         file_remove(marker);
     }
-    std::free(header);
+    mem_give_raw(header);
 }
 
 // Whole 32-bit words first, then the last 0 to 3 bytes one at a time. memcpy keeps the

@@ -8,6 +8,13 @@ enum MemKind { MEM_DYNAMIC = 0, MEM_STORAGE = 1 };
 
 constexpr int32_t MEM_MARKER_BASE = 123456;
 
+// A block of at least this size that is given back is kept, off both lists, for the next
+// request of the same size or a little less: a program replacing a picture of a 4K screen
+// (33 MB) or a photograph asks for one as large at once, and the system's allocator would
+// unmap the old one and fault every page of the new one in again. One block is kept, the
+// last given back.
+constexpr uint32_t MEM_KEEP_MIN = uint32_t(16) << 20;
+
 // The header in front of every block: four words (16 bytes on 32-bit, 24 on 64-bit).
 struct BlockHeader {
     BlockHeader* next;  // older block of the same list, null for the oldest

@@ -316,7 +316,8 @@ void BM_OmbrelLarge(benchmark::State& state, JpegFormat format)
     bench_rate(state, LARGE_PIXELS);
 }
 
-// Ours with a fresh decode block each time, as jpeg_decode_stream gives it.
+// Ours with the decode block jpeg_decode_stream gives, given back after each decode as a
+// program replacing its pictures does (core/mem keeps it for the next one of its size).
 void BM_OmbrelLargeFresh(benchmark::State& state)
 {
     std::string& bytes = bench_files->large;

@@ -98,6 +98,44 @@ TEST(Mem, StorageBlocksUseTheirOwnListAndFile)
     mem_free(d);
 }
 
+// A large block given back comes back for the next request it holds, tracked as any new
+// block; a request it would hold with more than as much to spare, a larger one, or a small
+// one gets a block of its own.
+TEST(Mem, ALargeBlockGivenBackServesTheNextLargeRequest)
+{
+    TempWorkDir dir;
+    const uint32_t large = 2 * MEM_KEEP_MIN + 65536;
+    void* first = mem_alloc(MEM_STORAGE, large, "picture");
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0x5A, large);
+    mem_free(first);
+    EXPECT_FALSE(exists("mem_storage"));
+
+    void* small = mem_alloc(MEM_STORAGE, 64, "small");
+    EXPECT_NE(small, first);
+    void* again = mem_alloc(MEM_DYNAMIC, large - 4096, "picture again");
+    EXPECT_EQ(again, first);
+    // Its pages were never given back: they still hold what was written.
+    EXPECT_EQ(static_cast<const uint8_t*>(again)[large / 2], 0x5A);
+    EXPECT_EQ(header_of(again)->size, large - 4096);
+    EXPECT_EQ(header_of(again)->marker, MEM_MARKER_BASE + MEM_DYNAMIC);
+    EXPECT_EQ(mem_dynamic_head(), header_of(again));
+    EXPECT_EQ(read_file("mem_dynamic"), marker_bytes(header_of(again)));
+    mem_free(again);
+
+    // Kept now at large - 4096 bytes: neither a larger request nor one it would hold twice
+    // over takes it.
+    void* larger = mem_alloc(MEM_STORAGE, large, "larger");
+    EXPECT_NE(larger, first);
+    void* smaller = mem_alloc(MEM_STORAGE, (large - 4096) / 2 - 4096, "smaller");
+    EXPECT_NE(smaller, first);
+    mem_free(smaller);
+    mem_free(larger);
+    mem_free(small);
+    EXPECT_FALSE(exists("mem_storage"));
+    EXPECT_EQ(mem_storage_head(), nullptr);
+}
+
 TEST(Mem, SizeZeroGivesAUsableAddress)
 {
     TempWorkDir dir;
