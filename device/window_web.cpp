@@ -102,6 +102,99 @@ EM_JS(void, web_set_title, (const char* title), {
     document.title = new TextDecoder('windows-1251').decode(HEAPU8.slice(title, end));
 });
 
+// The screen goes onto the canvas through WebGL where the browser has it: the pixels are
+// uploaded each frame as they are, bytes B, G, R, A, into a texture of the screen's size,
+// and one triangle over the canvas reads each pixel from its own texel (texelFetch, no
+// filtering), red and blue changing places in the shader; every pixel is opaque. The
+// upload takes the view on the program's memory, shared by the threads, where the browser
+// accepts one, else a copy of it. The drawing buffer is the screen's size, so the canvas
+// shows the same bytes the 2D path puts. A lost context is made again once the browser
+// gives it back, the frames meanwhile dropped. Without WebGL the 2D path below draws.
+EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
+    const canvas = document.getElementById('canvas');
+    let view = Module.ombrelGl;
+    if (view === undefined) {
+        const gl = canvas.getContext('webgl2', {
+            alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false
+        });
+        view = Module.ombrelGl = gl ? {gl, width : 0, height : 0, shared : true} : null;
+        if (gl) {
+            canvas.addEventListener('webglcontextlost', event => {
+                event.preventDefault();
+                view.program = view.texture = null;
+            });
+        }
+    }
+    if (!view)
+        return 0;
+    const gl = view.gl;
+    if (gl.isContextLost())
+        return 1;
+    if (!view.program) {
+        const shader = (type, text) => {
+            const made = gl.createShader(type);
+            gl.shaderSource(made, '#version 300 es\nprecision highp float;\n' + text);
+            gl.compileShader(made);
+            return made;
+        };
+        const program = gl.createProgram();
+        gl.attachShader(program, shader(gl.VERTEX_SHADER,
+            'void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }'));
+        gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+            'uniform sampler2D screen; out vec4 colour;\n' +
+            'void main() {\n' +
+            '  ivec2 size = textureSize(screen, 0);\n' +
+            '  vec4 texel = texelFetch(screen, ivec2(gl_FragCoord.x, float(size.y) - gl_FragCoord.y), 0);\n' +
+            '  colour = vec4(texel.bgr, 1.0);\n' +
+            '}'));
+        gl.linkProgram(program);
+        gl.useProgram(program);
+        view.program = program;
+        view.width = view.height = 0;
+    }
+    if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    if (view.width != width || view.height != height) {
+        if (view.texture)
+            gl.deleteTexture(view.texture);
+        view.texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, view.texture);
+        gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, width, height);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        gl.viewport(0, 0, width, height);
+        view.width = width;
+        view.height = height;
+    }
+    return 1;
+});
+
+// The screen's pixels, `bytes` of them at `pixels`, uploaded and drawn.
+EM_JS(void, web_gl_show, (const uint8_t* pixels, int32_t bytes), {
+    const view = Module.ombrelGl;
+    const gl = view.gl;
+    if (gl.isContextLost())
+        return;
+    const upload = (data, at) =>
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, view.width, view.height, gl.RGBA, gl.UNSIGNED_BYTE, data, at);
+    if (view.shared) {
+        try {
+            upload(HEAPU8, pixels);
+        } catch (error) {
+            view.shared = false;
+        }
+    }
+    if (!view.shared) {
+        if (!view.copy || view.copy.length != bytes)
+            view.copy = new Uint8Array(bytes);
+        view.copy.set(HEAPU8.subarray(pixels, pixels + bytes));
+        upload(view.copy, 0);
+    }
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+});
+
 // The canvas's pixels are bytes R, G, B, A. The screen's rows go to it through
 // web_canvas_rows, turned into that order in wasm a part at a time, a part small enough
 // to stay in the cache between the turn and the page's copy of it.
@@ -155,8 +248,12 @@ void web_canvas_order(const uint32_t* pixels, uint32_t* out, int32_t count)
 // The screen's top-down pixels into the canvas.
 void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
 {
-    web_canvas_begin(width, height);
     const int64_t count = int64_t(width) * height;
+    if (web_gl_begin(width, height)) {
+        web_gl_show(reinterpret_cast<const uint8_t*>(pixels), int32_t(count * 4));
+        return;
+    }
+    web_canvas_begin(width, height);
     for (int64_t at = 0; at < count; at += WEB_CANVAS_PART) {
         const int32_t part = int32_t(count - at < WEB_CANVAS_PART ? count - at : WEB_CANVAS_PART);
         web_canvas_order(pixels + at, web_canvas_rows, part);
@@ -164,6 +261,16 @@ void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
     }
     web_canvas_show();
 }
+
+// A canvas that holds a WebGL context takes no 2D one: once the window is gone, a copy
+// of the canvas without its context takes its place, for the page's closing screen.
+EM_JS(void, web_canvas_end, (), {
+    if (!Module.ombrelGl)
+        return;
+    const canvas = document.getElementById('canvas');
+    canvas.replaceWith(canvas.cloneNode(false));
+    Module.ombrelGl = null;
+});
 
 // The box over the page: caption, text and a button that closes it.
 EM_JS(void, web_show_box, (const char* caption, const char* text), {
@@ -478,6 +585,7 @@ intptr_t web_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t)
         return 0;
     if (message == WM_CLOSE || (message == WM_SYSKEYDOWN && w == VK_F4)) {
         emscripten_html5_remove_all_event_listeners();
+        web_canvas_end();
         web.exists = false;
         web.callback(window, WM_DESTROY, 0, 0);
     }

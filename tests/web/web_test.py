@@ -186,8 +186,12 @@ class Browser:
         return self.driver.execute_cdp_cmd(command, parameters)
 
     def canvas_pixels(self):
-        """The canvas's own pixels (whatever its scale on the tab), as an RGB picture."""
-        url = self.run("return document.getElementById('canvas').toDataURL('image/png');")
+        """The canvas's own pixels (whatever its scale on the tab), as an RGB picture: read
+        in an animation frame after the program's, where a WebGL canvas still holds the
+        frame it drew (its drawing buffer is not kept once shown), as a 2D one does."""
+        url = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "requestAnimationFrame(() => done(document.getElementById('canvas').toDataURL('image/png')));")
         return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
 
     def touch(self, points, hold=HOLD):
