@@ -1,10 +1,10 @@
 // The browser's window back end: the page's canvas stands for the window. Its input
 // events (emscripten/html5.h) become the messages the Windows platform would have sent,
 // in a queue that stands for the thread's message queue; the screen goes onto the canvas
-// in the canvas's byte order, turned in wasm and copied by a small piece of JavaScript,
+// through WebGL on a graphics processor, else through the 2D context in its byte order,
 // and the page shows it at the largest whole scale that fits the tab (CSS pixelated,
-// never blurred). Gamepads (the Gamepad API) are read at every pump and give the keys
-// they stand for. A finger on the canvas is the left button held: it drags the page and a
+// never blurred). Gamepads (the Gamepad API) are read at every pump once one has shown
+// itself, and give the keys they stand for. A finger on the canvas is the left button held: it drags the page and a
 // tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
 // (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
@@ -72,6 +72,7 @@ struct WebWindow {
     int queue_first = 0;
     int queue_count = 0;
     WebPad pads[WEB_PAD_COUNT] = {};
+    bool pad_seen = false;  // a gamepad has shown itself to the page
 };
 
 WebWindow web;
@@ -102,20 +103,24 @@ EM_JS(void, web_set_title, (const char* title), {
     document.title = new TextDecoder('windows-1251').decode(HEAPU8.slice(title, end));
 });
 
-// The screen goes onto the canvas through WebGL where the browser has it: the pixels are
-// uploaded each frame as they are, bytes B, G, R, A, into a texture of the screen's size,
-// and one triangle over the canvas reads each pixel from its own texel (texelFetch, no
-// filtering), red and blue changing places in the shader; every pixel is opaque. The
-// upload takes the view on the program's memory, shared by the threads, where the browser
-// accepts one, else a copy of it. The drawing buffer is the screen's size, so the canvas
-// shows the same bytes the 2D path puts. A lost context is made again once the browser
-// gives it back, the frames meanwhile dropped. Without WebGL the 2D path below draws.
+// The screen goes onto the canvas through WebGL where the browser draws it on a graphics
+// processor: the pixels are uploaded each frame as they are, bytes B, G, R, A, into a
+// texture of the screen's size, and one triangle over the canvas reads each pixel from
+// its own texel (texelFetch, no filtering), red and blue changing places in the shader;
+// every pixel is opaque. The upload takes the view on the program's memory, shared by the
+// threads, where the browser accepts one, else a copy of it. The drawing buffer is the
+// screen's size, so the canvas shows the same bytes the 2D path puts. A lost context is
+// made again once the browser gives it back, the frames meanwhile dropped. A GL that
+// draws in software is refused (failIfMajorPerformanceCaveat): the browser then reads
+// every frame back on the page's thread to show it, which costs that thread more than
+// the 2D path below, which draws where there is no WebGL.
 EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
     const canvas = document.getElementById('canvas');
     let view = Module.ombrelGl;
     if (view === undefined) {
         const gl = canvas.getContext('webgl2', {
-            alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false
+            alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false,
+            failIfMajorPerformanceCaveat : true
         });
         view = Module.ombrelGl = gl ? {gl, width : 0, height : 0, shared : true} : null;
         if (gl) {
@@ -459,6 +464,14 @@ EM_BOOL web_on_resize(int, const EmscriptenUiEvent*, void*)
 
 // A tab out of sight shows nothing, as a minimised window: WM_SHOWWINDOW as the
 // platform sends it.
+// The browser shows a gamepad to the page once a hand uses it, with this event; until
+// then the pump reads none.
+EM_BOOL web_on_gamepad(int, const EmscriptenGamepadEvent*, void*)
+{
+    web.pad_seen = true;
+    return EM_FALSE;
+}
+
 EM_BOOL web_on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     if (web.exists)
@@ -484,6 +497,7 @@ void web_register_class(const char*, uint32_t, WindowCallback callback, void*, i
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_key);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_resize);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, web_on_visibility);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, web_on_gamepad);
 }
 
 // The canvas is the one window; its size is the screen's, whatever the client size
@@ -525,10 +539,10 @@ void web_read_pad(WebPad& pad, const EmscriptenGamepadEvent* state)
 }
 
 // The Gamepad API has no events for buttons and axes, only their state when asked: it
-// is asked at every pump, once the waiting messages are taken.
+// is asked at every pump, once the waiting messages are taken and a gamepad has been seen.
 void web_read_pads()
 {
-    if (!web.exists || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+    if (!web.exists || !web.pad_seen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
         return;
     const int count = emscripten_get_num_gamepads();
     for (int index = 0; index < WEB_PAD_COUNT; ++index) {
