@@ -42,8 +42,9 @@ TIMER = """(() => {
   window.requestAnimationFrame = callback => request(time => {
     const start = performance.now();
     callback(time);
+    const end = performance.now();
     if (performance.getEntriesByName('wellnote: first frame').length)
-      window.benchFrames.push(performance.now() - start);
+      window.benchFrames.push(end - start);
   });
 })();"""
 

@@ -111,17 +111,28 @@ EM_JS(void, web_set_title, (const char* title), {
 // threads, where the browser accepts one, else a copy of it. The drawing buffer is the
 // screen's size, so the canvas shows the same bytes the 2D path puts. A lost context is
 // made again once the browser gives it back, the frames meanwhile dropped. A GL that
-// draws in software is refused (failIfMajorPerformanceCaveat): the browser then reads
-// every frame back on the page's thread to show it, which costs that thread more than
-// the 2D path below, which draws where there is no WebGL.
+// draws in software is refused: the browser then reads every frame back on the page's
+// thread to show it, which costs that thread more than the 2D path below (measured in
+// headless Chromium on SwiftShader: 20 ms a 1920 x 1080 frame against 8). Some browsers
+// refuse it themselves (failIfMajorPerformanceCaveat); the others name their renderer,
+// asked on a canvas of its own, since a canvas that held a WebGL context takes no 2D one.
+// The 2D path draws where there is no WebGL.
 EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
     const canvas = document.getElementById('canvas');
     let view = Module.ombrelGl;
     if (view === undefined) {
-        const gl = canvas.getContext('webgl2', {
+        const attributes = {
             alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false,
             failIfMajorPerformanceCaveat : true
-        });
+        };
+        const probe = document.createElement('canvas').getContext('webgl2', attributes);
+        const named = probe && probe.getExtension('WEBGL_debug_renderer_info');
+        const renderer = named ? probe.getParameter(named.UNMASKED_RENDERER_WEBGL) : "";
+        const lose = probe && probe.getExtension('WEBGL_lose_context');
+        if (lose)
+            lose.loseContext();
+        const software = /SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
+        const gl = probe && !software ? canvas.getContext('webgl2', attributes) : null;
         view = Module.ombrelGl = gl ? {gl, width : 0, height : 0, shared : true} : null;
         if (gl) {
             canvas.addEventListener('webglcontextlost', event => {

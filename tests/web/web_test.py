@@ -97,7 +97,8 @@ Object.defineProperty(event, 'gamepad', {value: testPad});
 dispatchEvent(event);"""
 
 # The page's WebGL as a browser without it (getContext gives no WebGL context), or as a
-# browser with WebGL on a graphics processor (a GL in software taken as well).
+# browser with WebGL on a graphics processor (a GL in software taken as well, and its
+# renderer not named).
 NO_WEBGL = """(() => {
   const get = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, options) {
@@ -108,6 +109,10 @@ ANY_WEBGL = """(() => {
   const get = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, options) {
     return get.call(this, kind, kind === 'webgl2' ? {...options, failIfMajorPerformanceCaveat: false} : options);
+  };
+  const extension = WebGL2RenderingContext.prototype.getExtension;
+  WebGL2RenderingContext.prototype.getExtension = function (name) {
+    return name === 'WEBGL_debug_renderer_info' ? null : extension.call(this, name);
   };
 })();"""
 
@@ -587,6 +592,15 @@ class Case:
                       f"{name}: Alt+F4 ends the run and the closing screen is drawn")
             self.close()
         check(len(canvases) == 2 and difference(*canvases) == 0, "the WebGL canvas equals the 2D one")
+        browser = self.open(self.options.site)
+        if check(self.wait_cover(), "as it comes: the program's first frame within 60 s"):
+            webgl, renderer = browser.run("const gl = document.createElement('canvas').getContext('webgl2');"
+                                          "const named = gl && gl.getExtension('WEBGL_debug_renderer_info');"
+                                          "return [Boolean(gl), named ? gl.getParameter(named.UNMASKED_RENDERER_WEBGL) : ''];")
+            hardware = webgl and not re.search("SwiftShader|llvmpipe|softpipe|software", renderer, re.IGNORECASE)
+            check(browser.run("return Boolean(Module.ombrelGl);") == hardware,
+                  f"as it comes, the screen goes through {'WebGL' if hardware else '2D'}"
+                  f" ({f'WebGL on {renderer}' if webgl else 'no WebGL'})")
 
     def case_isolation(self):
         browser = self.open(self.options.site, isolated=False)
