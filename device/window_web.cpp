@@ -4,8 +4,8 @@
 // through WebGL on a graphics processor, else through the 2D context in its byte order,
 // and the page shows it at the largest whole scale that fits the tab (CSS pixelated,
 // never blurred). Gamepads (the Gamepad API) are read at every pump once one has shown
-// itself, and give the keys they stand for. A finger on the canvas is the left button held: it drags the page and a
-// tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
+// itself, and give the keys they stand for. A finger on the canvas is the left button
+// held: it drags the page and a tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
 // (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -114,26 +114,47 @@ EM_JS(void, web_set_title, (const char* title), {
 // draws in software is refused: the browser then reads every frame back on the page's
 // thread to show it, which costs that thread more than the 2D path below (measured in
 // headless Chromium on SwiftShader: 20 ms a 1920 x 1080 frame against 8). Some browsers
-// refuse it themselves (failIfMajorPerformanceCaveat); the others name their renderer,
-// asked on a canvas of its own, since a canvas that held a WebGL context takes no 2D one.
-// The 2D path draws where there is no WebGL.
+// refuse it themselves (failIfMajorPerformanceCaveat); the others name their renderer.
+// The renderer is asked, and the program made, on a canvas of its own first, since a
+// canvas that held a WebGL context takes no 2D one. The 2D path draws where there is no
+// WebGL.
 EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
     const canvas = document.getElementById('canvas');
+    const attributes = {
+        alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false,
+        failIfMajorPerformanceCaveat : true
+    };
+    // The program that draws the screen from its texture, or null where the GL cannot.
+    const make = gl => {
+        const program = gl.createProgram();
+        const attach = (type, text) => {
+            const shader = gl.createShader(type);
+            gl.shaderSource(shader, '#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n' + text);
+            gl.compileShader(shader);
+            gl.attachShader(program, shader);
+        };
+        attach(gl.VERTEX_SHADER,
+               'void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }');
+        attach(gl.FRAGMENT_SHADER, 'uniform sampler2D screen; out vec4 colour;\n' +
+                                       'void main() {\n' +
+                                       '  ivec2 size = textureSize(screen, 0);\n' +
+                                       '  ivec2 at = ivec2(gl_FragCoord.x, float(size.y) - gl_FragCoord.y);\n' +
+                                       '  colour = vec4(texelFetch(screen, at, 0).bgr, 1.0);\n' +
+                                       '}');
+        gl.linkProgram(program);
+        return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+    };
     let view = Module.ombrelGl;
     if (view === undefined) {
-        const attributes = {
-            alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false,
-            failIfMajorPerformanceCaveat : true
-        };
         const probe = document.createElement('canvas').getContext('webgl2', attributes);
         const named = probe && probe.getExtension('WEBGL_debug_renderer_info');
         const renderer = named ? probe.getParameter(named.UNMASKED_RENDERER_WEBGL) : "";
+        const drawn = probe && !/SwiftShader|llvmpipe|softpipe|software/i.test(renderer) && make(probe);
         const lose = probe && probe.getExtension('WEBGL_lose_context');
         if (lose)
             lose.loseContext();
-        const software = /SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
-        const gl = probe && !software ? canvas.getContext('webgl2', attributes) : null;
-        view = Module.ombrelGl = gl ? {gl, width : 0, height : 0, shared : true} : null;
+        const gl = drawn ? canvas.getContext('webgl2', attributes) : null;
+        view = Module.ombrelGl = gl ? {gl, program : null, texture : null, width : 0, height : 0, shared : true} : null;
         if (gl) {
             canvas.addEventListener('webglcontextlost', event => {
                 event.preventDefault();
@@ -147,25 +168,8 @@ EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
     if (gl.isContextLost())
         return 1;
     if (!view.program) {
-        const shader = (type, text) => {
-            const made = gl.createShader(type);
-            gl.shaderSource(made, '#version 300 es\nprecision highp float;\n' + text);
-            gl.compileShader(made);
-            return made;
-        };
-        const program = gl.createProgram();
-        gl.attachShader(program, shader(gl.VERTEX_SHADER,
-            'void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }'));
-        gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
-            'uniform sampler2D screen; out vec4 colour;\n' +
-            'void main() {\n' +
-            '  ivec2 size = textureSize(screen, 0);\n' +
-            '  vec4 texel = texelFetch(screen, ivec2(gl_FragCoord.x, float(size.y) - gl_FragCoord.y), 0);\n' +
-            '  colour = vec4(texel.bgr, 1.0);\n' +
-            '}'));
-        gl.linkProgram(program);
-        gl.useProgram(program);
-        view.program = program;
+        view.program = make(gl);
+        gl.useProgram(view.program);
         view.width = view.height = 0;
     }
     if (canvas.width != width || canvas.height != height) {
@@ -473,8 +477,6 @@ EM_BOOL web_on_resize(int, const EmscriptenUiEvent*, void*)
     return EM_FALSE;
 }
 
-// A tab out of sight shows nothing, as a minimised window: WM_SHOWWINDOW as the
-// platform sends it.
 // The browser shows a gamepad to the page once a hand uses it, with this event; until
 // then the pump reads none.
 EM_BOOL web_on_gamepad(int, const EmscriptenGamepadEvent*, void*)
@@ -483,6 +485,8 @@ EM_BOOL web_on_gamepad(int, const EmscriptenGamepadEvent*, void*)
     return EM_FALSE;
 }
 
+// A tab out of sight shows nothing, as a minimised window: WM_SHOWWINDOW as the
+// platform sends it.
 EM_BOOL web_on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     if (web.exists)
