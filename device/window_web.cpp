@@ -10,10 +10,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "core/mem.h"
 #include "core/message_box.h"
 #include "core/vector.h"
 #include "device/window_ops.h"
@@ -265,6 +267,125 @@ void web_canvas_order(const uint32_t* pixels, uint32_t* out, int32_t count)
     }
 }
 
+// Without WebGL, the canvas goes to a worker of the page's (an OffscreenCanvas) where the
+// browser can: the screen is turned into web_worker.pixels, which the worker copies into
+// its image and puts onto the canvas, so that the copy, the put and the browser's own
+// work of showing the canvas leave the page's thread. `busy` is 1 from the hand-over
+// until the worker has copied the pixels out; the next present waits for that (the worker
+// takes about a millisecond for 1920 x 1080, a frame lasts 16), and drops its screen if
+// the worker has not done so within WEB_WORKER_WAIT_MS. A worker starts only with help
+// from the page's thread, so the canvas is handed over once the worker says it runs, and
+// the screens until then are dropped; one that cannot start leaves the canvas to the 2D
+// path on the page's thread.
+constexpr double WEB_WORKER_WAIT_MS = 100;
+
+struct WebWorkerPresent {
+    uint32_t* pixels = nullptr;
+    int64_t capacity = 0;  // pixels
+    std::atomic<int32_t> busy{0};
+};
+WebWorkerPresent web_worker;
+
+// What web_worker_begin finds: no worker, one not yet running, one that has the canvas.
+enum WebWorkerState { WEB_WORKER_NONE, WEB_WORKER_STARTING, WEB_WORKER_READY };
+
+EM_JS(int, web_worker_begin, (int32_t width, int32_t height, std::atomic<int32_t>* busy), {
+    const canvas = document.getElementById('canvas');
+    if (Module.ombrelWorker === undefined) {
+        Module.ombrelWorker = null;
+        if (typeof OffscreenCanvas !== 'function' || !canvas.transferControlToOffscreen || !self.crossOriginIsolated)
+            return 0;
+        const source = "'use strict';\n" +
+                       "let context = null, heap = null, busy = null, image = null;\n" +
+                       "onmessage = ({data}) => {\n" +
+                       "  if (data.canvas) {\n" +
+                       "    context = data.canvas.getContext('2d', {alpha: false});\n" +
+                       "    heap = data.heap;\n" +
+                       "    busy = new Int32Array(heap, data.busy, 1);\n" +
+                       "    return;\n" +
+                       "  }\n" +
+                       "  const {at, width, height} = data;\n" +
+                       "  const canvas = context.canvas;\n" +
+                       "  if (canvas.width != width || canvas.height != height) {\n" +
+                       "    canvas.width = width;\n" +
+                       "    canvas.height = height;\n" +
+                       "  }\n" +
+                       "  if (!image || image.width != width || image.height != height)\n" +
+                       "    image = new ImageData(width, height);\n" +
+                       "  image.data.set(new Uint8ClampedArray(heap, at, width * height * 4));\n" +
+                       "  Atomics.store(busy, 0, 0);\n" +
+                       "  context.putImageData(image, 0, 0);\n" +
+                       "};\n" +
+                       "postMessage('runs');\n";
+        const worker = new Worker(URL.createObjectURL(new Blob([source], {type : 'text/javascript'})));
+        const view = {worker, ready : false, given : false};
+        worker.onmessage = () => view.ready = true;
+        worker.onerror = () => {
+            if (!view.given)
+                Module.ombrelWorker = null;
+        };
+        Module.ombrelWorker = view;
+    }
+    const view = Module.ombrelWorker;
+    if (!view)
+        return 0;
+    if (view.ready && !view.given) {
+        canvas.width = width;
+        canvas.height = height;
+        const offscreen = canvas.transferControlToOffscreen();
+        view.worker.postMessage({canvas : offscreen, heap : HEAPU8.buffer, busy}, [offscreen]);
+        view.given = true;
+    }
+    return view.ready ? 2 : 1;
+});
+
+EM_JS(void, web_worker_show, (const uint32_t* pixels, int32_t width, int32_t height), {
+    Module.ombrelWorker.worker.postMessage({at : pixels, width, height});
+});
+
+// The turned screen's block given back.
+void web_worker_release()
+{
+    if (web_worker.pixels)
+        mem_free(web_worker.pixels);
+    web_worker.pixels = nullptr;
+    web_worker.capacity = 0;
+}
+
+// Whether the worker has copied the last screen out, waiting up to WEB_WORKER_WAIT_MS.
+bool web_worker_free()
+{
+    const double deadline = emscripten_get_now() + WEB_WORKER_WAIT_MS;
+    while (web_worker.busy.load())
+        if (emscripten_get_now() > deadline)
+            return false;
+    return true;
+}
+
+// The screen through the page's worker: false where there is none, and the 2D path on
+// the page's thread draws it. The screen is dropped while the worker starts, when it is
+// late, and without memory for the turned screen.
+bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
+{
+    const int state = web_worker_begin(width, height, &web_worker.busy);
+    if (state == WEB_WORKER_NONE)
+        return false;
+    if (state == WEB_WORKER_STARTING || !web_worker_free())
+        return true;
+    const int64_t count = int64_t(width) * height;
+    if (count > web_worker.capacity) {
+        web_worker_release();
+        web_worker.pixels = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, uint32_t(count * 4), "web present"));
+        web_worker.capacity = web_worker.pixels ? count : 0;
+        if (!web_worker.pixels)
+            return true;
+    }
+    web_canvas_order(pixels, web_worker.pixels, int32_t(count));
+    web_worker.busy.store(1);
+    web_worker_show(web_worker.pixels, width, height);
+    return true;
+}
+
 // The screen's top-down pixels into the canvas.
 void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
 {
@@ -273,6 +394,8 @@ void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
         web_gl_show(reinterpret_cast<const uint8_t*>(pixels), int32_t(count * 4));
         return;
     }
+    if (web_worker_put(pixels, width, height))
+        return;
     web_canvas_begin(width, height);
     for (int64_t at = 0; at < count; at += WEB_CANVAS_PART) {
         const int32_t part = int32_t(count - at < WEB_CANVAS_PART ? count - at : WEB_CANVAS_PART);
@@ -282,14 +405,18 @@ void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
     web_canvas_show();
 }
 
-// A canvas that holds a WebGL context takes no 2D one: once the window is gone, a copy
-// of the canvas without its context takes its place, for the page's closing screen.
+// A canvas that holds a WebGL context, or that was handed to the worker, takes no 2D
+// one: once the window is gone, a copy of the canvas without its context takes its
+// place, for the page's closing screen, and the worker ends.
 EM_JS(void, web_canvas_end, (), {
-    if (!Module.ombrelGl)
-        return;
-    const canvas = document.getElementById('canvas');
-    canvas.replaceWith(canvas.cloneNode(false));
-    Module.ombrelGl = null;
+    const worker = Module.ombrelWorker;
+    if (worker)
+        worker.worker.terminate();
+    if (Module.ombrelGl || (worker && worker.given)) {
+        const canvas = document.getElementById('canvas');
+        canvas.replaceWith(canvas.cloneNode(false));
+    }
+    Module.ombrelGl = Module.ombrelWorker = null;
 });
 
 // The box over the page: caption, text and a button that closes it.
@@ -615,6 +742,7 @@ intptr_t web_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t)
     if (message == WM_CLOSE || (message == WM_SYSKEYDOWN && w == VK_F4)) {
         emscripten_html5_remove_all_event_listeners();
         web_canvas_end();
+        web_worker_release();
         web.exists = false;
         web.callback(window, WM_DESTROY, 0, 0);
     }

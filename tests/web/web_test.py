@@ -13,10 +13,11 @@
   scale      a tab with room for it shows the screen at scale 2 by pixel repetition, and a
              click on the enlarged menu opens the page; ?width=800&height=600 in the
              address gives an 800 x 600 screen
-  present    the still cover through the 2D context and through WebGL (a GL in software
-             taken as well) at scale 2: each canvas equals `ombrel shot`, the tab shows it
-             enlarged by pixel repetition; Alt+F4 ends the run and the closing screen is
-             drawn on either
+  present    the still cover through each present at scale 2 (the 2D context on the
+             page's thread and in its worker, WebGL with a GL in software taken as well):
+             each canvas equals `ombrel shot`, the tab shows it enlarged by pixel
+             repetition; Alt+F4 ends the run and the closing screen is drawn on each; as
+             it comes, WebGL on a graphics processor, else the worker
   isolation  served without the isolation headers, the page says so and runs nothing
   missing    a data package without page 2's picture and without the pages' text (as a
              data folder made before the text was): that layer is left out, as on the
@@ -115,6 +116,13 @@ ANY_WEBGL = """(() => {
     return name === 'WEBGL_debug_renderer_info' ? null : extension.call(this, name);
   };
 })();"""
+
+# A browser whose canvas cannot be handed to a worker.
+NO_OFFSCREEN = "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"
+# The present the program took: "webgl", "worker" (the 2D context in the page's worker) or
+# "page" (the 2D context on the page's thread).
+PRESENT = ("return Module.ombrelGl ? 'webgl' : Module.ombrelWorker && Module.ombrelWorker.given ? 'worker'"
+           " : 'page';")
 
 failures = 0
 
@@ -566,18 +574,20 @@ class Case:
               "on an 800 x 600 canvas")
 
     def case_present(self):
-        """The still cover (reduced motion) through the 2D context and through WebGL, at scale 2:
-        each canvas holds ombrel shot of it, and the tab shows that enlarged by pixel
-        repetition; the two canvases are equal. Alt+F4 then ends the run, and the closing
-        screen is drawn on the canvas also where WebGL held it."""
+        """The still cover (reduced motion) through each present, at scale 2: the 2D context
+        on the page's thread, the 2D context in the page's worker, WebGL. Each canvas holds
+        ombrel shot of it and the tab shows that enlarged by pixel repetition; the canvases
+        are equal. Alt+F4 then ends the run, and the closing screen is drawn on the canvas
+        also where WebGL or the worker held it. As it comes, the browser takes WebGL on a
+        graphics processor, else the worker."""
         shot = self.expected(COVER_PAGE, motion=0)
         enlarged = shot.resize((shot.width * 2, shot.height * 2), Image.NEAREST)
         canvases = []
-        for name, script, webgl in [("2D", NO_WEBGL, False), ("WebGL", ANY_WEBGL, True)]:
+        for name, script in [("page", NO_WEBGL + NO_OFFSCREEN), ("worker", NO_WEBGL), ("webgl", ANY_WEBGL)]:
             browser = self.open(self.options.site, before_load=script, window=LARGE_WINDOW,
                                 media=[{"name": "prefers-reduced-motion", "value": "reduce"}])
             if check(self.wait_cover(), f"{name}: the program's first frame within 60 s"):
-                check(browser.run("return Boolean(Module.ombrelGl);") == webgl, f"{name}: the screen goes through {name}")
+                check(browser.run(PRESENT) == name, f"{name}: the screen goes through {browser.run(PRESENT)}")
                 check(wait_for(10, lambda: difference(browser.canvas_pixels(), shot) == 0),
                       f"{name}: the canvas holds ombrel shot --motion 0 of the cover "
                       f"(differs in {difference(browser.canvas_pixels(), shot)} pixels otherwise)")
@@ -591,15 +601,16 @@ class Case:
                                and max(high for _, high in browser.canvas_pixels().getextrema()) > 0),
                       f"{name}: Alt+F4 ends the run and the closing screen is drawn")
             self.close()
-        check(len(canvases) == 2 and difference(*canvases) == 0, "the WebGL canvas equals the 2D one")
+        check(len(canvases) == 3 and all(difference(canvases[0], other) == 0 for other in canvases[1:]),
+              "the three presents' canvases are equal")
         browser = self.open(self.options.site)
         if check(self.wait_cover(), "as it comes: the program's first frame within 60 s"):
             webgl, renderer = browser.run("const gl = document.createElement('canvas').getContext('webgl2');"
                                           "const named = gl && gl.getExtension('WEBGL_debug_renderer_info');"
                                           "return [Boolean(gl), named ? gl.getParameter(named.UNMASKED_RENDERER_WEBGL) : ''];")
             hardware = webgl and not re.search("SwiftShader|llvmpipe|softpipe|software", renderer, re.IGNORECASE)
-            check(browser.run("return Boolean(Module.ombrelGl);") == hardware,
-                  f"as it comes, the screen goes through {'WebGL' if hardware else '2D'}"
+            check(browser.run(PRESENT) == ("webgl" if hardware else "worker"),
+                  f"as it comes, the screen goes through {browser.run(PRESENT)}"
                   f" ({f'WebGL on {renderer}' if webgl else 'no WebGL'})")
 
     def case_isolation(self):
