@@ -270,56 +270,79 @@ void web_canvas_order(const uint32_t* pixels, uint32_t* out, int32_t count)
 // Without WebGL, the canvas goes to a worker of the page's (an OffscreenCanvas) where the
 // browser can: the screen is turned into web_worker.pixels, which the worker copies into
 // its image and puts onto the canvas, so that the copy, the put and the browser's own
-// work of showing the canvas leave the page's thread. `busy` is 1 from the hand-over
-// until the worker has copied the pixels out; the next present waits for that (the worker
-// takes about a millisecond for 1920 x 1080, a frame lasts 16), and drops its screen if
-// the worker has not done so within WEB_WORKER_WAIT_MS. A worker starts only with help
+// work of showing the canvas leave the page's thread. The record's `busy` is 1 from the
+// hand-over until the worker has copied the pixels out; the next present waits for that
+// (the worker takes about a millisecond for 1920 x 1080, a frame lasts 16), and drops its
+// screen if the worker has not done so within WEB_WORKER_WAIT_MS. A worker starts only with help
 // from the page's thread, so the canvas is handed over once the worker says it runs, and
 // the screens until then are dropped; one that cannot start leaves the canvas to the 2D
 // path on the page's thread.
 constexpr double WEB_WORKER_WAIT_MS = 100;
 
+// What the worker reads, four 32-bit words from `busy` on: busy, then where the turned
+// screen lies and its size, set before busy.
+struct WebWorkerRecord {
+    std::atomic<int32_t> busy{0};
+    int32_t at = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+static_assert(sizeof(WebWorkerRecord) == 16 && std::atomic<int32_t>::is_always_lock_free);
+
 struct WebWorkerPresent {
     uint32_t* pixels = nullptr;
     int64_t capacity = 0;  // pixels
-    std::atomic<int32_t> busy{0};
+    WebWorkerRecord record;
 };
 WebWorkerPresent web_worker;
 
 // What web_worker_begin finds: no worker, one not yet running, one that has the canvas.
 enum WebWorkerState { WEB_WORKER_NONE, WEB_WORKER_STARTING, WEB_WORKER_READY };
 
-EM_JS(int, web_worker_begin, (int32_t width, int32_t height, std::atomic<int32_t>* busy), {
+EM_JS(int, web_worker_begin, (int32_t width, int32_t height, WebWorkerRecord* record), {
     const canvas = document.getElementById('canvas');
     if (Module.ombrelWorker === undefined) {
         Module.ombrelWorker = null;
         if (typeof OffscreenCanvas !== 'function' || !canvas.transferControlToOffscreen || !self.crossOriginIsolated)
             return 0;
         const source = "'use strict';\n" +
-                       "let context = null, heap = null, busy = null, image = null;\n" +
-                       "onmessage = ({data}) => {\n" +
-                       "  if (data.canvas) {\n" +
-                       "    context = data.canvas.getContext('2d', {alpha: false});\n" +
-                       "    heap = data.heap;\n" +
-                       "    busy = new Int32Array(heap, data.busy, 1);\n" +
-                       "    return;\n" +
-                       "  }\n" +
-                       "  const {at, width, height} = data;\n" +
-                       "  const canvas = context.canvas;\n" +
+                       "let context = null, image = null, record = null;\n" +
+                       "const show = () => {\n" +
+                       "  const at = Atomics.load(record, 1), width = Atomics.load(record, 2);\n" +
+                       "  const height = Atomics.load(record, 3), canvas = context.canvas;\n" +
                        "  if (canvas.width != width || canvas.height != height) {\n" +
                        "    canvas.width = width;\n" +
                        "    canvas.height = height;\n" +
                        "  }\n" +
                        "  if (!image || image.width != width || image.height != height)\n" +
                        "    image = new ImageData(width, height);\n" +
-                       "  image.data.set(new Uint8ClampedArray(heap, at, width * height * 4));\n" +
-                       "  Atomics.store(busy, 0, 0);\n" +
+                       "  image.data.set(new Uint8ClampedArray(record.buffer, at, width * height * 4));\n" +
+                       "  Atomics.store(record, 0, 0);\n" +
                        "  context.putImageData(image, 0, 0);\n" +
                        "};\n" +
-                       "postMessage('runs');\n";
+                       "const wait = () => {\n" +
+                       "  const waiting = Atomics.waitAsync(record, 0, 0);\n" +
+                       "  (waiting.async ? waiting.value : Promise.resolve()).then(() => {\n" +
+                       "    show();\n" +
+                       "    wait();\n" +
+                       "  });\n" +
+                       "};\n" +
+                       "const waits = typeof Atomics.waitAsync === 'function';\n" +
+                       "onmessage = ({data}) => {\n" +
+                       "  if (!data.canvas)\n" +
+                       "    return show();\n" +
+                       "  context = data.canvas.getContext('2d', {alpha: false});\n" +
+                       "  record = new Int32Array(data.heap, data.record, 4);\n" +
+                       "  if (waits)\n" +
+                       "    wait();\n" +
+                       "};\n" +
+                       "postMessage(waits);\n";
         const worker = new Worker(URL.createObjectURL(new Blob([source], {type : 'text/javascript'})));
-        const view = {worker, ready : false, given : false};
-        worker.onmessage = () => view.ready = true;
+        const view = {worker, ready : false, given : false, waits : false};
+        worker.onmessage = ({data}) => {
+            view.ready = true;
+            view.waits = data;
+        };
         worker.onerror = () => {
             if (!view.given)
                 Module.ombrelWorker = null;
@@ -333,14 +356,20 @@ EM_JS(int, web_worker_begin, (int32_t width, int32_t height, std::atomic<int32_t
         canvas.width = width;
         canvas.height = height;
         const offscreen = canvas.transferControlToOffscreen();
-        view.worker.postMessage({canvas : offscreen, heap : HEAPU8.buffer, busy}, [offscreen]);
+        view.worker.postMessage({canvas : offscreen, heap : HEAPU8.buffer, record}, [offscreen]);
         view.given = true;
     }
     return view.ready ? 2 : 1;
 });
 
-EM_JS(void, web_worker_show, (const uint32_t* pixels, int32_t width, int32_t height), {
-    Module.ombrelWorker.worker.postMessage({at : pixels, width, height});
+// The worker told that the record holds a screen: where it waits on the record, by
+// Atomics.notify, which costs the page's thread less than a message.
+EM_JS(void, web_worker_show, (WebWorkerRecord* record), {
+    const view = Module.ombrelWorker;
+    if (view.waits)
+        Atomics.notify(HEAP32, record >> 2, 1);
+    else
+        view.worker.postMessage(0);
 });
 
 // The turned screen's block given back.
@@ -356,7 +385,7 @@ void web_worker_release()
 bool web_worker_free()
 {
     const double deadline = emscripten_get_now() + WEB_WORKER_WAIT_MS;
-    while (web_worker.busy.load())
+    while (web_worker.record.busy.load())
         if (emscripten_get_now() > deadline)
             return false;
     return true;
@@ -367,7 +396,7 @@ bool web_worker_free()
 // late, and without memory for the turned screen.
 bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
 {
-    const int state = web_worker_begin(width, height, &web_worker.busy);
+    const int state = web_worker_begin(width, height, &web_worker.record);
     if (state == WEB_WORKER_NONE)
         return false;
     if (state == WEB_WORKER_STARTING || !web_worker_free())
@@ -381,8 +410,11 @@ bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
             return true;
     }
     web_canvas_order(pixels, web_worker.pixels, int32_t(count));
-    web_worker.busy.store(1);
-    web_worker_show(web_worker.pixels, width, height);
+    web_worker.record.at = int32_t(reinterpret_cast<uintptr_t>(web_worker.pixels));
+    web_worker.record.width = width;
+    web_worker.record.height = height;
+    web_worker.record.busy.store(1);
+    web_worker_show(&web_worker.record);
     return true;
 }
 
