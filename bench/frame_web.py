@@ -5,13 +5,17 @@ Opens each site given (the web build's site folder; a second one, for instance a
 of an older tree, is measured alternately with it) in headless Chromium on the cover at
 each screen size, and times every pass of the program's main loop with performance.now()
 around the page's animation-frame callbacks: the frame, the present onto the canvas and
-the input pump, all that the page's thread does for a frame. Between the rounds the
+the input pump, all that the pass does on the page's thread. Between the rounds the
 native frame benchmark (bench/app, the fast path on one thread, as the browser draws)
 runs the same sizes with the shipped water pictures. Prints per site and size the median
-ms a frame, the 10th to 90th percentile of the frames, the range of the rounds' medians
-and the ratio of the median to the native CPU a frame.
+ms a frame, the 10th to 90th percentile of the frames, the range of the rounds' medians,
+the ratio of the median to the native CPU a frame, and the ms the page's thread was busy
+a frame by the browser's own count (the passes and the browser's work between them, as
+showing the canvas; a present that hands the canvas to a worker leaves that thread).
+Chromium runs with --disable-gpu unless --chromium gives other switches.
 
 usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native build/bench/app/app_bench
+       [--rounds N] [--seconds S] [--chromium "SWITCHES"]
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
