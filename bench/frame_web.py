@@ -5,13 +5,17 @@ Opens each site given (the web build's site folder; a second one, for instance a
 of an older tree, is measured alternately with it) in headless Chromium on the cover at
 each screen size, and times every pass of the program's main loop with performance.now()
 around the page's animation-frame callbacks: the frame, the present onto the canvas and
-the input pump, all that the page's thread does for a frame. Between the rounds the
+the input pump, all that the pass does on the page's thread. Between the rounds the
 native frame benchmark (bench/app, the fast path on one thread, as the browser draws)
 runs the same sizes with the shipped water pictures. Prints per site and size the median
-ms a frame, the 10th to 90th percentile of the frames, the range of the rounds' medians
-and the ratio of the median to the native CPU a frame.
+ms a frame, the 10th to 90th percentile of the frames, the range of the rounds' medians,
+the ratio of the median to the native CPU a frame, and the ms the page's thread was busy
+a frame by the browser's own count (the passes and the browser's work between them, as
+showing the canvas; a present that hands the canvas to a worker leaves that thread).
+Chromium runs with --disable-gpu unless --chromium gives other switches.
 
 usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native build/bench/app/app_bench
+       [--rounds N] [--seconds S] [--chromium "SWITCHES"]
 Chromium and its driver are Debian's, driven by Debian's python3-selenium.
 """
 import argparse
@@ -42,8 +46,9 @@ TIMER = """(() => {
   window.requestAnimationFrame = callback => request(time => {
     const start = performance.now();
     callback(time);
+    const end = performance.now();
     if (performance.getEntriesByName('wellnote: first frame').length)
-      window.benchFrames.push(performance.now() - start);
+      window.benchFrames.push(end - start);
   });
 })();"""
 
@@ -64,15 +69,16 @@ class Server:
 
 
 @contextlib.contextmanager
-def cover_browser(url, work):
-    """Headless Chromium on `url` with the pass timer, once the program's first frame is
-    on the canvas and a second has passed to settle; yields its driver."""
+def cover_browser(url, work, switches):
+    """Headless Chromium on `url` with the pass timer and the `switches` beside the fixed
+    ones, once the program's first frame is on the canvas and a second has passed to
+    settle; yields its driver."""
     profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    for argument in ["--headless", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-                     f"--window-size={WINDOW[0]},{WINDOW[1]}", "--force-device-scale-factor=1"]:
+                     f"--window-size={WINDOW[0]},{WINDOW[1]}", "--force-device-scale-factor=1", *switches]:
         options.add_argument(argument)
     if os.getuid() == 0:
         options.add_argument("--no-sandbox")
@@ -92,12 +98,23 @@ def cover_browser(url, work):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def browser_frames(url, seconds, work):
-    """Main-loop passes in ms over `seconds` on the cover."""
-    with cover_browser(url, work) as driver:
+def browser_frames(url, seconds, work, switches):
+    """Main-loop passes in ms over `seconds` on the cover, and the ms the page's thread was
+    busy a pass by the browser's own count (Performance.getMetrics TaskDuration): the
+    passes and all the browser does on that thread between them, as showing the canvas."""
+    with cover_browser(url, work, switches) as driver:
+        driver.execute_cdp_cmd("Performance.enable", {})
         driver.execute_script("window.benchFrames = [];")
+        before = busy_seconds(driver)
         time.sleep(seconds)
-        return driver.execute_script("return window.benchFrames;")
+        busy = busy_seconds(driver) - before
+        passes = driver.execute_script("return window.benchFrames;")
+        return passes, 1000 * busy / max(1, len(passes))
+
+
+def busy_seconds(driver):
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
 def native_cpu_ms(bench, repetitions):
@@ -129,11 +146,14 @@ def main():
     parser.add_argument("--native", type=pathlib.Path, required=True, help="the app_bench binary")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=4)
+    parser.add_argument("--chromium", default="--disable-gpu",
+                        help="Chromium's switches beyond the fixed ones, in one argument")
     options = parser.parse_args()
     sites = [tuple(s.split("=", 1)) if "=" in s else ("site", s) for s in options.site]
     work = pathlib.Path(tempfile.mkdtemp(prefix="frame-web-"))
     frames = {(label, size): [] for label, _ in sites for size in SIZES}
     medians = {key: [] for key in frames}
+    busy = {key: [] for key in frames}
     native = {size: [] for size in SIZES}
     servers = {label: Server(pathlib.Path(folder)) for label, folder in sites}
     try:
@@ -141,9 +161,10 @@ def main():
             for size in SIZES:
                 for label, _ in sites:
                     url = f"{servers[label].url}?width={size[0]}&height={size[1]}"
-                    passes = browser_frames(url, options.seconds, work)
+                    passes, busy_ms = browser_frames(url, options.seconds, work, options.chromium.split())
                     frames[(label, size)] += passes
                     medians[(label, size)].append(statistics.median(passes))
+                    busy[(label, size)].append(busy_ms)
             for size, ms in native_cpu_ms(options.native, 3).items():
                 native[size].append(ms)
     finally:
@@ -152,14 +173,18 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     print(f"main thread ms a frame on the cover, {options.rounds} rounds of {options.seconds:.0f} s; native: CPU ms "
           "a frame of the frame benchmark (shipped pictures, fast path, one thread), the median of its rounds")
+    print("busy: ms the page's thread was busy a pass, the browser's own work between the passes included "
+          "(the median and range of the rounds)")
     print(f"{'site':<10} {'size':<10} {'frames':>6} {'median':>7} {'p10 - p90':>15} {'rounds':>15} {'native':>7}"
-          f" {'x native':>8}")
+          f" {'x native':>8} {'busy':>6} {'busy rounds':>15}")
     for (label, size), passes in frames.items():
         native_ms = statistics.median(native[size])
         rounds = medians[(label, size)]
+        busy_rounds = busy[(label, size)]
         print(f"{label:<10} {size[0]}x{size[1]:<6} {len(passes):>6} {statistics.median(passes):7.2f}"
               f" {percentile(passes, 0.1):6.2f} - {percentile(passes, 0.9):6.2f}"
-              f" {min(rounds):6.2f} - {max(rounds):6.2f} {native_ms:7.2f} {statistics.median(passes) / native_ms:8.2f}")
+              f" {min(rounds):6.2f} - {max(rounds):6.2f} {native_ms:7.2f} {statistics.median(passes) / native_ms:8.2f}"
+              f" {statistics.median(busy_rounds):6.2f} {min(busy_rounds):6.2f} - {max(busy_rounds):6.2f}")
 
 
 if __name__ == "__main__":

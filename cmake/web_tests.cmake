@@ -73,14 +73,14 @@ add_test(NAME web.isolation COMMAND ${web_test} isolation)
 add_test(NAME web.missing COMMAND ${web_test} missing --variant ${OMBREL_WEB_TEST_DATA}/missing)
 add_test(NAME web.frame COMMAND ${web_test} frame --unit ${OMBREL_WEB_UNIT})
 add_test(NAME web.gamepad COMMAND ${web_test} gamepad)
-foreach(case reader links touch offline)
+foreach(case reader links touch offline present)
   add_test(NAME web.${case} COMMAND ${web_test} ${case})
 endforeach()
 # A starter issue published with the native tool from this build's engine, shown there.
 add_test(NAME web.published COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/published_test.py
          --site ${OMBREL_WEB_SITE} --ombrel ${ombrel_tool} --work ${CMAKE_BINARY_DIR}/test-work)
 set_tests_properties(web.page web.sound web.scale web.isolation web.missing web.frame web.gamepad
-                     web.reader web.links web.touch web.offline web.published
+                     web.reader web.links web.touch web.offline web.present web.published
                      PROPERTIES LABELS web TIMEOUT 300)
 
 # The decoder under Node, with the web build's code: its kernel tests at each vector level

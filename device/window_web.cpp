@@ -1,19 +1,21 @@
 // The browser's window back end: the page's canvas stands for the window. Its input
 // events (emscripten/html5.h) become the messages the Windows platform would have sent,
 // in a queue that stands for the thread's message queue; the screen goes onto the canvas
-// in the canvas's byte order, turned in wasm and copied by a small piece of JavaScript,
+// through WebGL on a graphics processor, else through the 2D context in its byte order,
 // and the page shows it at the largest whole scale that fits the tab (CSS pixelated,
-// never blurred). Gamepads (the Gamepad API) are read at every pump and give the keys
-// they stand for. A finger on the canvas is the left button held: it drags the page and a
-// tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
+// never blurred). Gamepads (the Gamepad API) are read at every pump once one has shown
+// itself, and give the keys they stand for. A finger on the canvas is the left button
+// held: it drags the page and a tap opens a menu row, as the mouse does. The page's frame callback paces the main loop
 // (app/web_main.cpp), so the page's thread never sleeps here.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "core/mem.h"
 #include "core/message_box.h"
 #include "core/vector.h"
 #include "device/window_ops.h"
@@ -72,6 +74,7 @@ struct WebWindow {
     int queue_first = 0;
     int queue_count = 0;
     WebPad pads[WEB_PAD_COUNT] = {};
+    bool pad_seen = false;  // a gamepad has shown itself to the page
 };
 
 WebWindow web;
@@ -100,6 +103,118 @@ EM_JS(void, web_canvas_setup, (), {
 EM_JS(void, web_set_title, (const char* title), {
     const end = HEAPU8.indexOf(0, title);
     document.title = new TextDecoder('windows-1251').decode(HEAPU8.slice(title, end));
+});
+
+// The screen goes onto the canvas through WebGL where the browser draws it on a graphics
+// processor: the pixels are uploaded each frame as they are, bytes B, G, R, A, into a
+// texture of the screen's size, and one triangle over the canvas reads each pixel from
+// its own texel (texelFetch, no filtering), red and blue changing places in the shader;
+// every pixel is opaque. The upload takes the view on the program's memory, shared by the
+// threads, where the browser accepts one, else a copy of it. The drawing buffer is the
+// screen's size, so the canvas shows the same bytes the 2D path puts. A lost context is
+// made again once the browser gives it back, the frames meanwhile dropped. A GL that
+// draws in software is refused: the browser then reads every frame back on the page's
+// thread to show it, which costs that thread more than the 2D path below (measured in
+// headless Chromium on SwiftShader: 20 ms a 1920 x 1080 frame against 8). Some browsers
+// refuse it themselves (failIfMajorPerformanceCaveat); the others name their renderer.
+// The renderer is asked, and the program made, on a canvas of its own first, since a
+// canvas that held a WebGL context takes no 2D one. The 2D path draws where there is no
+// WebGL.
+EM_JS(int, web_gl_begin, (int32_t width, int32_t height), {
+    const canvas = document.getElementById('canvas');
+    const attributes = {
+        alpha : false, antialias : false, depth : false, stencil : false, preserveDrawingBuffer : false,
+        failIfMajorPerformanceCaveat : true
+    };
+    // The program that draws the screen from its texture, or null where the GL cannot.
+    const make = gl => {
+        const program = gl.createProgram();
+        const attach = (type, text) => {
+            const shader = gl.createShader(type);
+            gl.shaderSource(shader, '#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n' + text);
+            gl.compileShader(shader);
+            gl.attachShader(program, shader);
+        };
+        attach(gl.VERTEX_SHADER,
+               'void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }');
+        attach(gl.FRAGMENT_SHADER, 'uniform sampler2D screen; out vec4 colour;\n' +
+                                       'void main() {\n' +
+                                       '  ivec2 size = textureSize(screen, 0);\n' +
+                                       '  ivec2 at = ivec2(gl_FragCoord.x, float(size.y) - gl_FragCoord.y);\n' +
+                                       '  colour = vec4(texelFetch(screen, at, 0).bgr, 1.0);\n' +
+                                       '}');
+        gl.linkProgram(program);
+        return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+    };
+    let view = Module.ombrelGl;
+    if (view === undefined) {
+        const probe = document.createElement('canvas').getContext('webgl2', attributes);
+        const named = probe && probe.getExtension('WEBGL_debug_renderer_info');
+        const renderer = named ? probe.getParameter(named.UNMASKED_RENDERER_WEBGL) : "";
+        const drawn = probe && !/SwiftShader|llvmpipe|softpipe|software/i.test(renderer) && make(probe);
+        const lose = probe && probe.getExtension('WEBGL_lose_context');
+        if (lose)
+            lose.loseContext();
+        const gl = drawn ? canvas.getContext('webgl2', attributes) : null;
+        view = Module.ombrelGl = gl ? {gl, program : null, texture : null, width : 0, height : 0, shared : true} : null;
+        if (gl) {
+            canvas.addEventListener('webglcontextlost', event => {
+                event.preventDefault();
+                view.program = view.texture = null;
+            });
+        }
+    }
+    if (!view)
+        return 0;
+    const gl = view.gl;
+    if (gl.isContextLost())
+        return 1;
+    if (!view.program) {
+        view.program = make(gl);
+        gl.useProgram(view.program);
+        view.width = view.height = 0;
+    }
+    if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    if (view.width != width || view.height != height) {
+        if (view.texture)
+            gl.deleteTexture(view.texture);
+        view.texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, view.texture);
+        gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, width, height);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        gl.viewport(0, 0, width, height);
+        view.width = width;
+        view.height = height;
+    }
+    return 1;
+});
+
+// The screen's pixels, `bytes` of them at `pixels`, uploaded and drawn.
+EM_JS(void, web_gl_show, (const uint8_t* pixels, int32_t bytes), {
+    const view = Module.ombrelGl;
+    const gl = view.gl;
+    if (gl.isContextLost())
+        return;
+    const upload = (data, at) =>
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, view.width, view.height, gl.RGBA, gl.UNSIGNED_BYTE, data, at);
+    if (view.shared) {
+        try {
+            upload(HEAPU8, pixels);
+        } catch (error) {
+            view.shared = false;
+        }
+    }
+    if (!view.shared) {
+        if (!view.copy || view.copy.length != bytes)
+            view.copy = new Uint8Array(bytes);
+        view.copy.set(HEAPU8.subarray(pixels, pixels + bytes));
+        upload(view.copy, 0);
+    }
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
 });
 
 // The canvas's pixels are bytes R, G, B, A. The screen's rows go to it through
@@ -152,11 +267,168 @@ void web_canvas_order(const uint32_t* pixels, uint32_t* out, int32_t count)
     }
 }
 
+// Without WebGL, the canvas goes to a worker of the page's (an OffscreenCanvas) where the
+// browser can: the screen is turned into web_worker.pixels, which the worker copies into
+// its image and puts onto the canvas, so that the copy, the put and the browser's own
+// work of showing the canvas leave the page's thread. The record's `busy` is 1 from the
+// hand-over until the worker has copied the pixels out; the next present waits for that
+// (the worker takes about a millisecond for 1920 x 1080, a frame lasts 16), and drops its
+// screen if the worker has not done so within WEB_WORKER_WAIT_MS. A worker starts only with help
+// from the page's thread, so the canvas is handed over once the worker says it runs, and
+// the screens until then are dropped; one that cannot start leaves the canvas to the 2D
+// path on the page's thread.
+constexpr double WEB_WORKER_WAIT_MS = 100;
+
+// What the worker reads, four 32-bit words from `busy` on: busy, then where the turned
+// screen lies and its size, set before busy.
+struct WebWorkerRecord {
+    std::atomic<int32_t> busy{0};
+    int32_t at = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+static_assert(sizeof(WebWorkerRecord) == 16 && std::atomic<int32_t>::is_always_lock_free);
+
+struct WebWorkerPresent {
+    uint32_t* pixels = nullptr;
+    int64_t capacity = 0;  // pixels
+    WebWorkerRecord record;
+};
+WebWorkerPresent web_worker;
+
+// What web_worker_begin finds: no worker, one not yet running, one that has the canvas.
+enum WebWorkerState { WEB_WORKER_NONE, WEB_WORKER_STARTING, WEB_WORKER_READY };
+
+EM_JS(int, web_worker_begin, (int32_t width, int32_t height, WebWorkerRecord* record), {
+    const canvas = document.getElementById('canvas');
+    if (Module.ombrelWorker === undefined) {
+        Module.ombrelWorker = null;
+        if (typeof OffscreenCanvas !== 'function' || !canvas.transferControlToOffscreen || !self.crossOriginIsolated)
+            return 0;
+        const source = "'use strict';\n" +
+                       "let context = null, image = null, record = null;\n" +
+                       "const show = () => {\n" +
+                       "  const at = Atomics.load(record, 1), width = Atomics.load(record, 2);\n" +
+                       "  const height = Atomics.load(record, 3), canvas = context.canvas;\n" +
+                       "  if (canvas.width != width || canvas.height != height) {\n" +
+                       "    canvas.width = width;\n" +
+                       "    canvas.height = height;\n" +
+                       "  }\n" +
+                       "  if (!image || image.width != width || image.height != height)\n" +
+                       "    image = new ImageData(width, height);\n" +
+                       "  image.data.set(new Uint8ClampedArray(record.buffer, at, width * height * 4));\n" +
+                       "  Atomics.store(record, 0, 0);\n" +
+                       "  context.putImageData(image, 0, 0);\n" +
+                       "};\n" +
+                       "const wait = () => {\n" +
+                       "  const waiting = Atomics.waitAsync(record, 0, 0);\n" +
+                       "  (waiting.async ? waiting.value : Promise.resolve()).then(() => {\n" +
+                       "    show();\n" +
+                       "    wait();\n" +
+                       "  });\n" +
+                       "};\n" +
+                       "const waits = typeof Atomics.waitAsync === 'function';\n" +
+                       "onmessage = ({data}) => {\n" +
+                       "  if (!data.canvas)\n" +
+                       "    return show();\n" +
+                       "  context = data.canvas.getContext('2d', {alpha: false});\n" +
+                       "  record = new Int32Array(data.heap, data.record, 4);\n" +
+                       "  if (waits)\n" +
+                       "    wait();\n" +
+                       "};\n" +
+                       "postMessage(waits);\n";
+        const worker = new Worker(URL.createObjectURL(new Blob([source], {type : 'text/javascript'})));
+        const view = {worker, ready : false, given : false, waits : false};
+        worker.onmessage = ({data}) => {
+            view.ready = true;
+            view.waits = data;
+        };
+        worker.onerror = () => {
+            if (!view.given)
+                Module.ombrelWorker = null;
+        };
+        Module.ombrelWorker = view;
+    }
+    const view = Module.ombrelWorker;
+    if (!view)
+        return 0;
+    if (view.ready && !view.given) {
+        canvas.width = width;
+        canvas.height = height;
+        const offscreen = canvas.transferControlToOffscreen();
+        view.worker.postMessage({canvas : offscreen, heap : HEAPU8.buffer, record}, [offscreen]);
+        view.given = true;
+    }
+    return view.ready ? 2 : 1;
+});
+
+// The worker told that the record holds a screen: where it waits on the record, by
+// Atomics.notify, which costs the page's thread less than a message.
+EM_JS(void, web_worker_show, (WebWorkerRecord* record), {
+    const view = Module.ombrelWorker;
+    if (view.waits)
+        Atomics.notify(HEAP32, record >> 2, 1);
+    else
+        view.worker.postMessage(0);
+});
+
+// The turned screen's block given back.
+void web_worker_release()
+{
+    if (web_worker.pixels)
+        mem_free(web_worker.pixels);
+    web_worker.pixels = nullptr;
+    web_worker.capacity = 0;
+}
+
+// Whether the worker has copied the last screen out, waiting up to WEB_WORKER_WAIT_MS.
+bool web_worker_free()
+{
+    const double deadline = emscripten_get_now() + WEB_WORKER_WAIT_MS;
+    while (web_worker.record.busy.load())
+        if (emscripten_get_now() > deadline)
+            return false;
+    return true;
+}
+
+// The screen through the page's worker: false where there is none, and the 2D path on
+// the page's thread draws it. The screen is dropped while the worker starts, when it is
+// late, and without memory for the turned screen.
+bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
+{
+    const int state = web_worker_begin(width, height, &web_worker.record);
+    if (state == WEB_WORKER_NONE)
+        return false;
+    if (state == WEB_WORKER_STARTING || !web_worker_free())
+        return true;
+    const int64_t count = int64_t(width) * height;
+    if (count > web_worker.capacity) {
+        web_worker_release();
+        web_worker.pixels = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, uint32_t(count * 4), "web present"));
+        web_worker.capacity = web_worker.pixels ? count : 0;
+        if (!web_worker.pixels)
+            return true;
+    }
+    web_canvas_order(pixels, web_worker.pixels, int32_t(count));
+    web_worker.record.at = int32_t(reinterpret_cast<uintptr_t>(web_worker.pixels));
+    web_worker.record.width = width;
+    web_worker.record.height = height;
+    web_worker.record.busy.store(1);
+    web_worker_show(&web_worker.record);
+    return true;
+}
+
 // The screen's top-down pixels into the canvas.
 void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
 {
-    web_canvas_begin(width, height);
     const int64_t count = int64_t(width) * height;
+    if (web_gl_begin(width, height)) {
+        web_gl_show(reinterpret_cast<const uint8_t*>(pixels), int32_t(count * 4));
+        return;
+    }
+    if (web_worker_put(pixels, width, height))
+        return;
+    web_canvas_begin(width, height);
     for (int64_t at = 0; at < count; at += WEB_CANVAS_PART) {
         const int32_t part = int32_t(count - at < WEB_CANVAS_PART ? count - at : WEB_CANVAS_PART);
         web_canvas_order(pixels + at, web_canvas_rows, part);
@@ -164,6 +436,20 @@ void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
     }
     web_canvas_show();
 }
+
+// A canvas that holds a WebGL context, or that was handed to the worker, takes no 2D
+// one: once the window is gone, a copy of the canvas without its context takes its
+// place, for the page's closing screen, and the worker ends.
+EM_JS(void, web_canvas_end, (), {
+    const worker = Module.ombrelWorker;
+    if (worker)
+        worker.worker.terminate();
+    if (Module.ombrelGl || (worker && worker.given)) {
+        const canvas = document.getElementById('canvas');
+        canvas.replaceWith(canvas.cloneNode(false));
+    }
+    Module.ombrelGl = Module.ombrelWorker = null;
+});
 
 // The box over the page: caption, text and a button that closes it.
 EM_JS(void, web_show_box, (const char* caption, const char* text), {
@@ -350,6 +636,14 @@ EM_BOOL web_on_resize(int, const EmscriptenUiEvent*, void*)
     return EM_FALSE;
 }
 
+// The browser shows a gamepad to the page once a hand uses it, with this event; until
+// then the pump reads none.
+EM_BOOL web_on_gamepad(int, const EmscriptenGamepadEvent*, void*)
+{
+    web.pad_seen = true;
+    return EM_FALSE;
+}
+
 // A tab out of sight shows nothing, as a minimised window: WM_SHOWWINDOW as the
 // platform sends it.
 EM_BOOL web_on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
@@ -377,6 +671,7 @@ void web_register_class(const char*, uint32_t, WindowCallback callback, void*, i
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_key);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web_on_resize);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, web_on_visibility);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, web_on_gamepad);
 }
 
 // The canvas is the one window; its size is the screen's, whatever the client size
@@ -418,10 +713,10 @@ void web_read_pad(WebPad& pad, const EmscriptenGamepadEvent* state)
 }
 
 // The Gamepad API has no events for buttons and axes, only their state when asked: it
-// is asked at every pump, once the waiting messages are taken.
+// is asked at every pump, once the waiting messages are taken and a gamepad has been seen.
 void web_read_pads()
 {
-    if (!web.exists || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+    if (!web.exists || !web.pad_seen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
         return;
     const int count = emscripten_get_num_gamepads();
     for (int index = 0; index < WEB_PAD_COUNT; ++index) {
@@ -478,6 +773,8 @@ intptr_t web_default_proc(void* window, uint32_t message, uintptr_t w, intptr_t)
         return 0;
     if (message == WM_CLOSE || (message == WM_SYSKEYDOWN && w == VK_F4)) {
         emscripten_html5_remove_all_event_listeners();
+        web_canvas_end();
+        web_worker_release();
         web.exists = false;
         web.callback(window, WM_DESTROY, 0, 0);
     }

@@ -13,6 +13,11 @@
   scale      a tab with room for it shows the screen at scale 2 by pixel repetition, and a
              click on the enlarged menu opens the page; ?width=800&height=600 in the
              address gives an 800 x 600 screen
+  present    the still cover through each present at scale 2 (the 2D context on the
+             page's thread and in its worker, WebGL with a GL in software taken as well):
+             each canvas equals `ombrel shot`, the tab shows it enlarged by pixel
+             repetition; Alt+F4 ends the run and the closing screen is drawn on each; as
+             it comes, WebGL on a graphics processor, else the worker
   isolation  served without the isolation headers, the page says so and runs nothing
   missing    a data package without page 2's picture and without the pages' text (as a
              data folder made before the text was): that layer is left out, as on the
@@ -87,6 +92,37 @@ SCRIPTED_PAD = """(() => {
   globalThis.testPad = pad;
   Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => [pad], configurable: true});
 })();"""
+# The scripted gamepad shown to the page, as the browser shows a real one once it is used.
+CONNECT_PAD = """const event = new Event('gamepadconnected');
+Object.defineProperty(event, 'gamepad', {value: testPad});
+dispatchEvent(event);"""
+
+# The page's WebGL as a browser without it (getContext gives no WebGL context), or as a
+# browser with WebGL on a graphics processor (a GL in software taken as well, and its
+# renderer not named).
+NO_WEBGL = """(() => {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options) {
+    return kind === 'webgl2' ? null : get.call(this, kind, options);
+  };
+})();"""
+ANY_WEBGL = """(() => {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options) {
+    return get.call(this, kind, kind === 'webgl2' ? {...options, failIfMajorPerformanceCaveat: false} : options);
+  };
+  const extension = WebGL2RenderingContext.prototype.getExtension;
+  WebGL2RenderingContext.prototype.getExtension = function (name) {
+    return name === 'WEBGL_debug_renderer_info' ? null : extension.call(this, name);
+  };
+})();"""
+
+# A browser whose canvas cannot be handed to a worker.
+NO_OFFSCREEN = "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"
+# The present the program took: "webgl", "worker" (the 2D context in the page's worker) or
+# "page" (the 2D context on the page's thread).
+PRESENT = ("return Module.ombrelGl ? 'webgl' : Module.ombrelWorker && Module.ombrelWorker.given ? 'worker'"
+           " : 'page';")
 
 failures = 0
 
@@ -186,8 +222,12 @@ class Browser:
         return self.driver.execute_cdp_cmd(command, parameters)
 
     def canvas_pixels(self):
-        """The canvas's own pixels (whatever its scale on the tab), as an RGB picture."""
-        url = self.run("return document.getElementById('canvas').toDataURL('image/png');")
+        """The canvas's own pixels (whatever its scale on the tab), as an RGB picture: read
+        in an animation frame after the program's, where a WebGL canvas still holds the
+        frame it drew (its drawing buffer is not kept once shown), as a 2D one does."""
+        url = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "requestAnimationFrame(() => done(document.getElementById('canvas').toDataURL('image/png')));")
         return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
 
     def touch(self, points, hold=HOLD):
@@ -291,11 +331,14 @@ class Case:
             (site / file.name).symlink_to(source)
         return site
 
-    def open(self, site, isolated=True, query="", before_load=None, window=WINDOW):
+    def open(self, site, isolated=True, query="", before_load=None, window=WINDOW, media=()):
+        """The site in a new browser; `media` are the media features it emulates from the start."""
         self.server = Server(site, isolated)
         self.browser = Browser(self.work, window)
         if before_load:
             self.browser.before_load(before_load)
+        if media:
+            self.browser.cdp("Emulation.setEmulatedMedia", features=list(media))
         self.browser.driver.get(self.server.url + query)
         return self.browser
 
@@ -307,13 +350,14 @@ class Case:
         self.browser = None
         self.server = None
 
-    def expected(self, page, scroll=0, data=None):
+    def expected(self, page, scroll=0, data=None, motion=1):
         """The screen `ombrel shot` computes for page at scroll."""
-        key = (page, scroll, data)
+        key = (page, scroll, data, motion)
         if key not in self.shots:
-            out = self.work / f"expected-{page}-{scroll}.ppm"
+            out = self.work / f"expected-{page}-{scroll}-{motion}.ppm"
             subprocess.run([str(self.options.ombrel), "shot", "--data", str(data or self.options.data), "--page",
-                            str(page), "--scroll", str(scroll), str(out)], check=True, stdout=subprocess.DEVNULL)
+                            str(page), "--scroll", str(scroll), "--motion", str(motion), str(out)], check=True,
+                           stdout=subprocess.DEVNULL)
             self.shots[key] = Image.open(out).convert("RGB")
         return self.shots[key]
 
@@ -529,6 +573,46 @@ class Case:
         check(browser.run("const c = document.getElementById('canvas'); return [c.width, c.height];") == [800, 600],
               "on an 800 x 600 canvas")
 
+    def case_present(self):
+        """The still cover (reduced motion) through each present, at scale 2: the 2D context
+        on the page's thread, the 2D context in the page's worker, WebGL. Each canvas holds
+        ombrel shot of it and the tab shows that enlarged by pixel repetition; the canvases
+        are equal. Alt+F4 then ends the run, and the closing screen is drawn on the canvas
+        also where WebGL or the worker held it. As it comes, the browser takes WebGL on a
+        graphics processor, else the worker."""
+        shot = self.expected(COVER_PAGE, motion=0)
+        enlarged = shot.resize((shot.width * 2, shot.height * 2), Image.NEAREST)
+        canvases = []
+        for name, script in [("page", NO_WEBGL + NO_OFFSCREEN), ("worker", NO_WEBGL), ("webgl", ANY_WEBGL)]:
+            browser = self.open(self.options.site, before_load=script, window=LARGE_WINDOW,
+                                media=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+            if check(self.wait_cover(), f"{name}: the program's first frame within 60 s"):
+                check(browser.run(PRESENT) == name, f"{name}: the screen goes through {browser.run(PRESENT)}")
+                check(wait_for(10, lambda: difference(browser.canvas_pixels(), shot) == 0),
+                      f"{name}: the canvas holds ombrel shot --motion 0 of the cover "
+                      f"(differs in {difference(browser.canvas_pixels(), shot)} pixels otherwise)")
+                canvases.append(browser.canvas_pixels())
+                check(difference(browser.canvas_shot(), enlarged) == 0,
+                      f"{name}: the tab shows it enlarged by pixel repetition "
+                      f"(differs in {difference(browser.canvas_shot(), enlarged)} pixels otherwise)")
+                ActionChains(browser.driver).key_down(Keys.ALT).key_down(Keys.F4).pause(HOLD).key_up(Keys.F4) \
+                    .key_up(Keys.ALT).perform()
+                check(wait_for(10, lambda: browser.run("return document.body.classList.contains('ended');")
+                               and max(high for _, high in browser.canvas_pixels().getextrema()) > 0),
+                      f"{name}: Alt+F4 ends the run and the closing screen is drawn")
+            self.close()
+        check(len(canvases) == 3 and all(difference(canvases[0], other) == 0 for other in canvases[1:]),
+              "the three presents' canvases are equal")
+        browser = self.open(self.options.site)
+        if check(self.wait_cover(), "as it comes: the program's first frame within 60 s"):
+            webgl, renderer = browser.run("const gl = document.createElement('canvas').getContext('webgl2');"
+                                          "const named = gl && gl.getExtension('WEBGL_debug_renderer_info');"
+                                          "return [Boolean(gl), named ? gl.getParameter(named.UNMASKED_RENDERER_WEBGL) : ''];")
+            hardware = webgl and not re.search("SwiftShader|llvmpipe|softpipe|software", renderer, re.IGNORECASE)
+            check(browser.run(PRESENT) == ("webgl" if hardware else "worker"),
+                  f"as it comes, the screen goes through {browser.run(PRESENT)}"
+                  f" ({f'WebGL on {renderer}' if webgl else 'no WebGL'})")
+
     def case_isolation(self):
         browser = self.open(self.options.site, isolated=False)
         message = wait_for(20, lambda: browser.run(
@@ -575,6 +659,11 @@ class Case:
         browser = self.open(self.options.site, before_load=SCRIPTED_PAD)
         if not check(self.wait_cover(), "the program's first frame within 60 s"):
             return
+        # A pad held before the page hears of it moves nothing.
+        browser.pad_button(PAD_A)
+        time.sleep(0.5)
+        check(browser.run("return Module._web_page();") == COVER_PAGE, "a gamepad not yet shown to the page is not read")
+        browser.run(CONNECT_PAD)
         pages = [page for _, _, page in self.menu_rows()]
         first, second, last = pages[0], pages[1], pages[-1]
         # Each press, and the page it shows (compared with its shot) or leaves for another.
@@ -813,7 +902,7 @@ class Case:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=["page", "sound", "scale", "isolation", "missing", "frame", "gamepad", "reader", "links",
-                                           "offline", "touch"])
+                                           "offline", "touch", "present"])
     parser.add_argument("--site", type=pathlib.Path, required=True)
     parser.add_argument("--data", type=pathlib.Path, required=True)
     parser.add_argument("--ombrel", type=pathlib.Path, required=True)
