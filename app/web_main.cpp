@@ -10,6 +10,7 @@
 // closing screen with the log's last lines on the canvas. The page script asks the shown
 // page and its scroll and opens a page at a scroll through the exports below.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +107,13 @@ void web_keep_closing(const std::string& line)
 }
 
 // The lines log.txt gained since the last look, whole lines only. A log that starts
-// again (cleared at start-up) is read from its start.
+// again (cleared at start-up) is read from its start. Its size is looked at first: most
+// passes add nothing, and opening the file costs more than the rest of a small frame.
 void web_log_to_console()
 {
+    struct stat status {};
+    if (stat(WEB_LOG, &status) != 0 || status.st_size == run.log_read)
+        return;
     FILE* file = file_open(WEB_LOG, FILE_READ);
     if (!file)
         return;
