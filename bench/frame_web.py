@@ -12,6 +12,11 @@ ms a frame, the 10th to 90th percentile of the frames, the range of the rounds' 
 the ratio of the median to the native CPU a frame, and the ms the page's thread was busy
 a frame by the browser's own count (the passes and the browser's work between them, as
 showing the canvas; a present that hands the canvas to a worker leaves that thread).
+The program keeps the screen when a frame would repeat the last one (at rest on the cover
+at 60 frames a second, three passes in four), so the median pass is one that draws
+nothing and the slowest quarter are the drawn ones: set the 90th percentile beside the
+native frame, and the busy time, a mean over all passes, beside the native program's CPU
+a presented frame (scripts/bench-idle.sh).
 Chromium runs with --disable-gpu unless --chromium gives other switches.
 
 usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native build/bench/app/app_bench
