@@ -7,20 +7,23 @@
 #include <cstdint>
 
 // A frame drawn on one thread that takes more than this share of the period spreads the next
-// frames over all the threads.
-constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 3.0;
+// frames over all the threads: half of it still leaves room for the rest of the pass.
+constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 2.0;
 // Spread frames come back to one thread when all the threads' time together, which bounds
 // what one thread would take, is under this share: half of the above, so that a frame near
 // the bound does not flip between the two.
-constexpr double FRAME_FIT_GATHER_SHARE = 1.0 / 6.0;
+constexpr double FRAME_FIT_GATHER_SHARE = 1.0 / 4.0;
 // The first frame of new pictures, whose cost is not known and whose reads find nothing in
-// the caches, is spread; the next one tries one thread when even that bound leaves half the
-// period, so that the try cannot miss its deadline.
-constexpr double FRAME_FIT_TRY_SHARE = 1.0 / 2.0;
+// the caches, is spread; the next one tries one thread when that bound is under the spread
+// share, so that the try cannot miss its deadline. Spread frames try again so every
+// FRAME_FIT_RETRY_FRAMES, as a frame's cost moves with the load of the machine.
+constexpr double FRAME_FIT_TRY_SHARE = FRAME_FIT_SPREAD_SHARE;
+constexpr int32_t FRAME_FIT_RETRY_FRAMES = 64;
 
 struct FrameFit {
     bool spread = true;
-    bool trying = true;  // the first spread frame since new pictures is still to come
+    bool trying = true;          // the next spread frame may try one thread
+    int32_t spread_frames = 0;  // spread frames since the last try
 };
 
 // The threads for the next frame, 1 or `threads`, after a frame that took `drawn_ms` on

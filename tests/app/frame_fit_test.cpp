@@ -1,7 +1,7 @@
 // The program's choice of drawing threads: all of them for the first frame of new
 // pictures, then one while its frames stay well inside the period, all of them once a
-// frame on one thread does not, and back only when all the threads' time together would
-// fit one thread with room to spare.
+// frame on one thread does not, and back when all the threads' time together would fit one
+// thread with room to spare, or on a try now and then that cannot miss its deadline.
 #include <gtest/gtest.h>
 
 #include "app/frame_fit.h"
@@ -14,6 +14,7 @@ struct FitStep {
     int32_t threads;
     int32_t rate;
     int32_t expected;
+    int32_t times = 1;  // the step repeated
 };
 
 struct FitCase {
@@ -21,17 +22,19 @@ struct FitCase {
     std::vector<FitStep> steps;
 };
 
-// At 60 frames a second a frame on one thread spreads past 5.56 ms, four threads gather
-// again below 2.78 ms in all (0.69 ms each), and the first of new pictures tries one thread
-// below 8.33 ms in all.
+// At 60 frames a second a frame on one thread spreads past 8.33 ms, four threads gather
+// again below 4.17 ms in all (1.04 ms each), and a try of one thread needs under 8.33 ms in
+// all: the second frame of new pictures, and every 64th spread frame.
 const FitCase FIT_CASES[] = {
     {"NewPicturesStartOnAllThreads", {{0, 0, 4, 60, 4}}},
-    {"AQuickFirstFrameTriesOneThreadAndStays", {{1.9, 4, 4, 60, 1}, {5.5, 1, 4, 60, 1}}},
-    {"AFailedTrySpreadsAgain", {{1.9, 4, 4, 60, 1}, {5.7, 1, 4, 60, 4}, {1.9, 4, 4, 60, 4}}},
+    {"AQuickFirstFrameTriesOneThreadAndStays", {{1.9, 4, 4, 60, 1}, {8.3, 1, 4, 60, 1}}},
+    {"AFailedTrySpreadsAgain", {{1.9, 4, 4, 60, 1}, {8.5, 1, 4, 60, 4}, {1.9, 4, 4, 60, 4}}},
     {"ASlowFirstFrameStaysSpread", {{2.2, 4, 4, 60, 4}, {1.6, 4, 4, 60, 4}}},
-    {"QuickSpreadFramesGatherAgain", {{2.2, 4, 4, 60, 4}, {0.6, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
-    {"AFrameOnFewerThreadsCountsThoseOnly", {{2.2, 4, 4, 60, 4}, {1.3, 2, 4, 60, 1}}},
-    {"AFasterRateSpreadsSooner", {{0.5, 4, 4, 60, 1}, {2.4, 1, 4, 144, 4}}},
+    {"QuickSpreadFramesGatherAgain", {{2.2, 4, 4, 60, 4}, {1.0, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
+    {"AFrameOnFewerThreadsCountsThoseOnly", {{2.2, 4, 4, 60, 4}, {2.0, 2, 4, 60, 1}}},
+    {"SpreadFramesTryOneThreadNowAndThen", {{2.2, 4, 4, 60, 4}, {1.6, 4, 4, 60, 4, 63}, {1.6, 4, 4, 60, 1}}},
+    {"ATooSlowRetryStaysSpread", {{2.2, 4, 4, 60, 4}, {2.2, 4, 4, 60, 4, 64}, {1.6, 4, 4, 60, 4}}},
+    {"AFasterRateSpreadsSooner", {{0.5, 4, 4, 60, 1}, {3.6, 1, 4, 144, 4}}},
     {"OneThreadAloneIsNeverSpread", {{20.0, 1, 1, 60, 1}}},
     {"WithoutARateAllThreadsDraw", {{0.1, 1, 3, 0, 3}}},
 };
@@ -47,7 +50,9 @@ TEST_P(FrameFitTest, ThreadsFollowTheFramesTimes)
     int32_t index = 0;
     for (const FitStep& step : GetParam().steps) {
         SCOPED_TRACE(testing::Message() << "step " << index++);
-        EXPECT_EQ(frame_fit_next(fit, step.drawn_ms, step.used, step.threads, step.rate), step.expected);
+        for (int32_t time = 0; time < step.times; ++time)
+            ASSERT_EQ(frame_fit_next(fit, step.drawn_ms, step.used, step.threads, step.rate), step.expected)
+                << "time " << time;
     }
 }
 
