@@ -98,17 +98,19 @@ const OmbrelReader = (function () {
   }
   addEventListener('resize', layout);
 
-  // The browser's reading preferences as the program's switches.
+  // The browser's reading preferences as the program's switches. At start only a stated
+  // preference is told (-1 leaves a switch as it is), so that a setting from the address,
+  // ?motion=0, holds where the browser states none; a change of either is told whole.
   function reading() {
     const still = matchMedia('(prefers-reduced-motion: reduce)');
     const contrast = matchMedia('(prefers-contrast: more)');
-    const tell = () => {
+    const tell = (motion, plain) => {
       if (program._web_reading)
-        program._web_reading(still.matches ? 0 : 1, contrast.matches ? 1 : 0);
+        program._web_reading(still.matches ? 0 : motion, contrast.matches ? 1 : plain);
     };
-    tell();
-    still.addEventListener('change', tell);
-    contrast.addEventListener('change', tell);
+    tell(-1, -1);
+    still.addEventListener('change', () => tell(1, 0));
+    contrast.addEventListener('change', () => tell(1, 0));
   }
 
   // The program has started; `fileSystem` holds its data.

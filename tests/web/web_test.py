@@ -12,7 +12,7 @@
              two short tracks, ?buffer= from the address)
   scale      a tab with room for it shows the screen at scale 2 by pixel repetition, and a
              click on the enlarged menu opens the page; ?width=800&height=600 in the
-             address gives an 800 x 600 screen
+             address gives an 800 x 600 screen, and ?motion=0 a still cover
   present    the still cover through each present at scale 2 (the 2D context on the
              page's thread and in its worker, WebGL with a GL in software taken as well):
              each canvas equals `ombrel shot`, the tab shows it enlarged by pixel
@@ -572,6 +572,14 @@ class Case:
               "?width=800&height=600 in the address gives an 800 x 600 screen")
         check(browser.run("const c = document.getElementById('canvas'); return [c.width, c.height];") == [800, 600],
               "on an 800 x 600 canvas")
+        self.close()
+        # A setting from the address holds when the browser states no reading preference.
+        browser = self.open(self.options.site, query="?motion=0")
+        if not check(self.wait_cover(), "the program's first frame within 60 s"):
+            return
+        first = browser.canvas_pixels()
+        time.sleep(0.5)
+        check(difference(first, browser.canvas_pixels()) == 0, "?motion=0 in the address stills the cover")
 
     def case_present(self):
         """The still cover (reduced motion) through each present, at scale 2: the 2D context
