@@ -1,13 +1,13 @@
 // The site of `ombrel publish`; see publish_parts.h.
 #include <iconv.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "edition_out.h"
 #include "tools/pack.h"
 #include "tools/publish.h"
 #include "tools/publish_parts.h"
@@ -41,21 +41,6 @@ std::string publish_title_utf8(const char* title)
     return out;
 }
 
-std::string publish_html_escape(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // Every occurrence of `from` in text replaced by `to`.
 std::string publish_replace_all(std::string text, const std::string& from, const std::string& to)
 {
@@ -64,23 +49,12 @@ std::string publish_replace_all(std::string text, const std::string& from, const
     return text;
 }
 
-// A text as a JSON string's characters: quotes, backslashes and control characters escaped.
-std::string publish_json_escape(const std::string& text)
+// The title as the characters of a JSON string: the builder's JSON string without its
+// quotes, since the manifest's own quotes stay.
+std::string publish_json_characters(const std::string& text)
 {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
+    const std::string quoted = text_json_string(text);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 // The engine's page and its app manifest carry the engine's issue's title (its page's
@@ -98,17 +72,17 @@ bool publish_page(const fs::path& engine, const fs::path& site, const Issue& iss
     const size_t start = open + std::strlen("<title>");
     const std::string engine_title = page.substr(start, close - start);
     const std::string title = publish_title_utf8(issue.title);
-    if (!publish_write(site / "index.html", publish_replace_all(page, engine_title, publish_html_escape(title))))
+    if (!publish_write(site / "index.html", publish_replace_all(page, engine_title, edition_escape(title))))
         return false;
     std::string manifest;
     if (!publish_read(engine / PUBLISH_APP_MANIFEST, manifest))
         return true;
-    manifest = publish_replace_all(manifest, engine_title, publish_json_escape(title));
+    manifest = publish_replace_all(manifest, engine_title, publish_json_characters(title));
     const std::string short_key = "\"short_name\": \"";
     const size_t short_at = manifest.find(short_key);
     const size_t short_end = short_at == std::string::npos ? short_at : manifest.find('"', short_at + short_key.size());
     if (short_end != std::string::npos)
-        manifest.replace(short_at + short_key.size(), short_end - short_at - short_key.size(), publish_json_escape(title));
+        manifest.replace(short_at + short_key.size(), short_end - short_at - short_key.size(), publish_json_characters(title));
     return publish_write(site / PUBLISH_APP_MANIFEST, manifest);
 }
 

@@ -12,29 +12,6 @@ namespace {
 // English.
 constexpr char EDITION_LANGUAGE[] = "en";
 
-// Text for HTML's text and quoted attributes: the markup characters as references, and
-// the C0 controls that HTML refuses (all but tab and line feed) as U+FFFD.
-std::string edition_escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t':
-        case '\n': out += c; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                out += "\xef\xbf\xbd";
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string edition_base64(const std::string& bytes)
 {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -124,6 +101,27 @@ void edition_page(std::string& out, const TextPage& page, const std::map<int, co
 }
 
 }  // namespace
+
+std::string edition_escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t':
+        case '\n': out += c; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                out += "\xef\xbf\xbd";
+            else
+                out += c;
+        }
+    }
+    return out;
+}
 
 std::string edition_html(const IssueText& text)
 {

@@ -10,5 +10,9 @@
 
 std::string edition_html(const IssueText& text);
 
+// Text for HTML's text and quoted attributes: the markup characters as references, and
+// the C0 controls that HTML refuses (all but tab and line feed) as U+FFFD.
+std::string edition_escape(const std::string& text);
+
 // Writes edition_html to path; a failure stops the build.
 void edition_out(const std::string& path, const IssueText& text);

@@ -154,6 +154,24 @@ TEST_F(ToolPublish, WritesTheSiteAndTheLinuxFolder)
     EXPECT_FALSE(fs::exists("out/site/stale.txt"));
 }
 
+// A title with markup characters and a backslash: references in the page, a JSON escape
+// in the app manifest.
+TEST_F(ToolPublish, ATitleIsEscapedForThePageAndTheManifest)
+{
+    std::string manifest = read_file("starter/issue.txt");
+    const size_t at = manifest.find("title \"My issue #1\"");
+    ASSERT_NE(at, std::string::npos);
+    manifest.replace(at, std::string("title \"My issue #1\"").size(), "title \"Tom & <Jerry> \\ 1\"");
+    write_file("starter/issue.txt", manifest);
+    ASSERT_EQ(publish("out"), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("out/site/index.html"), "<html><head><title>Tom &amp; &lt;Jerry&gt; \\ 1</title></head>"
+                                                "<body><canvas aria-label=\"Tom &amp; &lt;Jerry&gt; \\ 1\"></canvas>"
+                                                "</body></html>\n");
+    EXPECT_EQ(read_file("out/site/manifest.webmanifest"), "{\n  \"name\": \"Tom & <Jerry> \\\\ 1\",\n"
+                                                          "  \"short_name\": \"Tom & <Jerry> \\\\ 1\",\n"
+                                                          "  \"start_url\": \"./\"\n}\n");
+}
+
 TEST_F(ToolPublish, EveryHostsFileAsksForBothIsolationHeaders)
 {
     ASSERT_EQ(publish("out"), 0) << read_file("err.txt");
