@@ -245,15 +245,15 @@ static bool frame_same_job(const FrameJob& a, const FrameJob& b)
            a.phases.rb == b.phases.rb && a.first_row == b.first_row && a.page_row == b.page_row;
 }
 
-void compose_frame_if_changed()
+bool compose_frame_if_changed()
 {
     FrameJob job;
     if (!frame_take_job(job)) {
         frame_forget();
-        return;
+        return true;
     }
     if (frame_last_shown && frame_same_job(job, frame_last))
-        return;
+        return false;
     job.threads = frame_fit_threads;
     const auto start = std::chrono::steady_clock::now();
     const int32_t used = frame_draw(job);
@@ -261,4 +261,5 @@ void compose_frame_if_changed()
     frame_fit_threads = frame_fit_next(frame_fit, drawn.count(), used, frame_pool_threads(), g_window.frame_rate);
     frame_last = job;
     frame_last_shown = true;
+    return true;
 }

@@ -11,8 +11,9 @@ void clamp_scroll();
 // compose_frame for the program's loop: when the frame would draw exactly what the last
 // one drew (the same pictures, phases, rows and path: at rest the water's whole phases
 // move only every few frames), the screen already holds it and is left as it is. The
-// frame's state advances just as compose_frame advances it.
-void compose_frame_if_changed();
+// frame's state advances just as compose_frame advances it. False when the screen was
+// left as it was; frame_forget makes the next frame draw.
+bool compose_frame_if_changed();
 // The screen or the pictures changed outside compose_frame: the next frame is drawn, and
 // its threads are chosen anew (app/frame_fit.h). The page switch, the loading screen, the
 // reload of the pictures and motion_step call it.

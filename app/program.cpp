@@ -173,8 +173,7 @@ int32_t main_loop_pass()
     // A minimised or hidden window shows nothing, so nothing is drawn; the loop still
     // pumps, keeps the music going and sleeps to each frame's deadline.
     if (window_visible()) {
-        compose_frame_if_changed();
-        device_present(&g_device);
+        device_present_changed(&g_device, compose_frame_if_changed());
     }
     window_pace_wait();
     music_next_track();

@@ -73,3 +73,11 @@ void device_present(Device* device)
     window_ops->present(device->dc, device->screen_width, device->screen_height, device->screen, device->bitmap_info);
     device_screen_follow(device);
 }
+
+void device_present_changed(Device* device, bool changed)
+{
+    const auto shows = window_ops->shows_screen;
+    if (!changed && shows && shows(device->dc, device->screen_width, device->screen_height))
+        return;
+    device_present(device);
+}

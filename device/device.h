@@ -16,6 +16,9 @@ void device_stop(Device* device);
 // client area has the screen's size. Moves the screen to where the back end wants the
 // next frame (device_screen_follow), before presenting and after.
 void device_present(Device* device);
+// device_present, left out where the screen is unchanged since the last present and the
+// window still shows it (window_ops shows_screen). The main loop's present.
+void device_present_changed(Device* device, bool changed);
 // Points screen at the window's pixels when the back end offers them, else at
 // screen_block, copying what the screen holds into its new place, so the overlay and a
 // repaint find the picture as it was. Called by device_present and on WM_DESTROY.

@@ -73,6 +73,10 @@ struct WindowOps {
     // black (window_scale_picture): pixel for pixel at its top-left corner when the client
     // area has the screen's size. A null dc draws nothing.
     void (*present)(void* dc, int32_t width, int32_t height, const uint32_t* pixels, const void* bitmap_info);
+    // True while the window still shows, whole, the last screen present drew at this size,
+    // so that a screen unchanged since need not be drawn again (a canvas keeps what it was
+    // given). Empty: never, and every frame is drawn.
+    bool (*shows_screen)(void* dc, int32_t width, int32_t height) = nullptr;
     // The platform's message box, installed as the program's box (core/message_box.h)
     // when the window is created. Empty: the line goes to standard error.
     void (*message_box)(const char* caption, const char* text) = nullptr;

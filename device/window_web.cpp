@@ -75,6 +75,9 @@ struct WebWindow {
     int queue_count = 0;
     WebPad pads[WEB_PAD_COUNT] = {};
     bool pad_seen = false;  // a gamepad has shown itself to the page
+    // The size of the last screen the canvas holds (web_put_pixels); 0 when it holds none.
+    int32_t shown_width = 0;
+    int32_t shown_height = 0;
 };
 
 WebWindow web;
@@ -391,23 +394,26 @@ bool web_worker_free()
     return true;
 }
 
-// The screen through the page's worker: false where there is none, and the 2D path on
+// What became of a screen handed to web_worker_put.
+enum WebWorkerPut { WEB_WORKER_ABSENT, WEB_WORKER_DROPPED, WEB_WORKER_HANDED };
+
+// The screen through the page's worker: absent where there is none, and the 2D path on
 // the page's thread draws it. The screen is dropped while the worker starts, when it is
 // late, and without memory for the turned screen.
-bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
+WebWorkerPut web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
 {
     const int state = web_worker_begin(width, height, &web_worker.record);
     if (state == WEB_WORKER_NONE)
-        return false;
+        return WEB_WORKER_ABSENT;
     if (state == WEB_WORKER_STARTING || !web_worker_free())
-        return true;
+        return WEB_WORKER_DROPPED;
     const int64_t count = int64_t(width) * height;
     if (count > web_worker.capacity) {
         web_worker_release();
         web_worker.pixels = static_cast<uint32_t*>(mem_alloc(MEM_DYNAMIC, uint32_t(count * 4), "web present"));
         web_worker.capacity = web_worker.pixels ? count : 0;
         if (!web_worker.pixels)
-            return true;
+            return WEB_WORKER_DROPPED;
     }
     web_canvas_order(pixels, web_worker.pixels, int32_t(count));
     web_worker.record.at = int32_t(reinterpret_cast<uintptr_t>(web_worker.pixels));
@@ -415,19 +421,22 @@ bool web_worker_put(const uint32_t* pixels, int32_t width, int32_t height)
     web_worker.record.height = height;
     web_worker.record.busy.store(1);
     web_worker_show(&web_worker.record);
-    return true;
+    return WEB_WORKER_HANDED;
 }
 
-// The screen's top-down pixels into the canvas.
-void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
+// The screen's top-down pixels into the canvas: true when the canvas holds them until it
+// is given others. A WebGL canvas holds its drawing only until the page shows it (the page
+// reading it back later finds it cleared), so it is drawn at every pass.
+bool web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
 {
     const int64_t count = int64_t(width) * height;
     if (web_gl_begin(width, height)) {
         web_gl_show(reinterpret_cast<const uint8_t*>(pixels), int32_t(count * 4));
-        return;
+        return false;
     }
-    if (web_worker_put(pixels, width, height))
-        return;
+    const WebWorkerPut put = web_worker_put(pixels, width, height);
+    if (put != WEB_WORKER_ABSENT)
+        return put == WEB_WORKER_HANDED;
     web_canvas_begin(width, height);
     for (int64_t at = 0; at < count; at += WEB_CANVAS_PART) {
         const int32_t part = int32_t(count - at < WEB_CANVAS_PART ? count - at : WEB_CANVAS_PART);
@@ -435,6 +444,7 @@ void web_put_pixels(const uint32_t* pixels, int32_t width, int32_t height)
         web_canvas_put(reinterpret_cast<const uint8_t*>(web_canvas_rows), int32_t(at * 4), part * 4);
     }
     web_canvas_show();
+    return true;
 }
 
 // A canvas that holds a WebGL context, or that was handed to the worker, takes no 2D
@@ -785,7 +795,14 @@ void web_present(void* dc, int32_t width, int32_t height, const uint32_t* pixels
 {
     if (!dc || !web.exists || !pixels || width <= 0 || height <= 0)
         return;
-    web_put_pixels(pixels, width, height);
+    const bool kept = web_put_pixels(pixels, width, height);
+    web.shown_width = kept ? width : 0;
+    web.shown_height = kept ? height : 0;
+}
+
+bool web_shows_screen(void* dc, int32_t width, int32_t height)
+{
+    return dc && web.exists && web.shown_width == width && web.shown_height == height && width > 0;
 }
 
 // The line also goes to the console, where it is seen whatever the page shows.
@@ -817,6 +834,7 @@ constexpr WindowOps window_platform_ops = {
     .screen_to_client = web_screen_to_client,
     .default_proc = web_default_proc,
     .present = web_present,
+    .shows_screen = web_shows_screen,
     .message_box = web_message_box,
     .ticks = web_ticks,
     .sleep = web_sleep,

@@ -72,7 +72,11 @@ protected:
             if (frame == 52)
                 show_set_reading(-1, 0);
             TestClock::ticks += frame % 3 == 0 ? 17 : 16;
-            if_changed ? compose_frame_if_changed() : compose_frame();
+            if (!if_changed) {
+                compose_frame();
+            } else if (!compose_frame_if_changed() && !screens.empty()) {
+                EXPECT_EQ(screen_, screens.back()) << "a frame said to be unchanged, at frame " << frame;
+            }
             screens.push_back(screen_);
             states.push_back(g_show);
         }

@@ -148,6 +148,41 @@ TEST_F(PagesTest, StartUpShowsTheCoverWithItsLoadingBandPresentedFirst)
     EXPECT_EQ(g_fake.presents.size(), 3u);
 }
 
+// A window that keeps the last screen it was given (a canvas) is given only screens that
+// changed: after every pass it shows exactly what the screen holds, and a pass that drew
+// nothing new presents nothing, at rest and with the water stilled. A page switch's
+// loading band and its first frame still reach it.
+TEST_F(PagesTest, AWindowThatKeepsItsScreenIsGivenOnlyScreensThatChanged)
+{
+    g_fake.keeps_screen = true;
+    start();
+    const auto shows_the_screen = [] {
+        const size_t count = size_t(g_device.screen_width) * size_t(g_device.screen_height);
+        const FakePresent& last = g_fake.presents.back();
+        return last.picture == std::vector<uint32_t>(g_device.screen, g_device.screen + count);
+    };
+    const auto run = [&](int32_t passes) {
+        const size_t before = g_fake.presents.size();
+        for (int32_t frame = 0; frame < passes; ++frame) {
+            pass({}, 16);
+            EXPECT_TRUE(shows_the_screen()) << "pass " << frame;
+        }
+        return g_fake.presents.size() - before;
+    };
+    // 15 phase units a second: the whole phases move on about every fourth pass.
+    const size_t moving = run(48);
+    EXPECT_GE(moving, 8u);
+    EXPECT_LE(moving, 16u);
+    g_show.motion = 0;
+    pass({}, 16);
+    EXPECT_EQ(run(20), 0u) << "stilled water draws nothing new";
+    const size_t before_switch = g_fake.presents.size();
+    click(row_y(1));
+    EXPECT_EQ(shown_page(), 0);
+    EXPECT_GE(g_fake.presents.size(), before_switch + 2) << "the loading band, then the page";
+    EXPECT_TRUE(shows_the_screen());
+}
+
 // Frame pacing, with a platform whose sleeps take the time they are asked for (and
 // `oversleep` more): each pass sleeps to its frame's deadline on a grid of 1000 / rate
 // milliseconds.

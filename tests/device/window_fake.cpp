@@ -109,6 +109,12 @@ void fake_present(void* dc, int32_t width, int32_t height, const uint32_t* pixel
     g_fake.presents.push_back(std::move(present));
 }
 
+bool fake_shows_screen(void* dc, int32_t width, int32_t height)
+{
+    const FakePresent* last = g_fake.presents.empty() ? nullptr : &g_fake.presents.back();
+    return g_fake.keeps_screen && dc && !g_fake.destroyed && last && last->width == width && last->height == height;
+}
+
 void fake_message_box(const char* caption, const char* text)
 {
     g_fake.message_boxes.push_back(std::string(caption) + "|" + text);
@@ -146,6 +152,7 @@ constexpr WindowOps fake_window_ops = {
     .end_paint = fake_end_paint,
     .screen_pixels = fake_screen_pixels,
     .present = fake_present,
+    .shows_screen = fake_shows_screen,
     .message_box = fake_message_box,
     .refresh_rate = fake_refresh_rate,
     .ticks = fake_ticks,

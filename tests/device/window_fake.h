@@ -50,6 +50,9 @@ struct FakeWindow {
     // The window's own pixels offered for the frames, screen-sized; null: none offered.
     // Nothing is offered once the window is destroyed.
     uint32_t* surface = nullptr;
+    // The window keeps showing the last screen presented (shows_screen), as a canvas does;
+    // left false, every screen is drawn again.
+    bool keeps_screen = false;
     uint32_t ticks = 0;
     // A sleep moves ticks on by its length and this much more, as a platform's sleep
     // that ends late; left false, sleeps only add to slept.
