@@ -38,6 +38,18 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
            column / FRAME_COLUMNS_CLASSES;
 }
 
+// The page switch makes the layout for backgrounds of at least this many bytes. Measured
+// on a processor with a 32 MB last-level cache: at 1920 x 1080 (8.3 MB) the background
+// stays in the cache and the AVX2 kernel's direct reads are faster on every water picture;
+// at 3840 x 2160 (33 MB) its steep rows read full-range noise in about 12.6 ms a frame
+// from the layout against 20 ms directly.
+constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(16) << 20;
+
+constexpr bool frame_columns_pay(int32_t width, int32_t height)
+{
+    return int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
+}
+
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a
 // picture of P x (height + 2) words; null when the background is not `width` wide and at
 // least `height` tall, or memory runs out.

@@ -1,7 +1,8 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values. The kernel table takes it on processors with AVX2; others
+// of 16 neutral page values; steep rows read the background's column-class layout where
+// the page switch made it. The kernel table takes it on processors with AVX2; others
 // take the portable fused path.
 #include "app/frame_internal.h"
 
@@ -259,8 +260,10 @@ FRAME_AVX2 static int32_t frame_prefetch_rows(const uint32_t* background, int32_
     return from > to ? from : to;
 }
 
-// Water rows read from the column-class layout of the background (app/frame_columns.h).
-// Entry i of a row's table serves the pixels x = i + 256 × j, lane j of the entry. Their
+// Steep water rows read from the column-class layout of the background where the view has
+// it (app/frame_columns.h): gentle rows read a few background rows in order, which the
+// row prefetch serves, but a steep row's direct reads are a cache line a pixel. Entry i of
+// a row's table serves the pixels x = i + 256 × j, lane j of the entry. Their
 // reads are consecutive words of one layout row until the column passes W and goes on in
 // the next background row (in another class): at most two runs a lane group, instead of a
 // cache line a pixel. A row is drawn in three steps: where each entry's runs start, then
@@ -347,6 +350,20 @@ FRAME_AVX2 static void frame_column_runs(const RefractTable& table, FrameColumns
     }
 }
 
+// frame_refract_ends with the reads from the column-class layout, whose rows the row
+// prefetch requested.
+FRAME_AVX2 static void frame_refract_column_ends(const FrameView& view, FrameColumns layout, const HeightRows& rows,
+                                                 const uint8_t* page, int32_t y)
+{
+    const int32_t width = view.width;
+    uint32_t* out = view.screen + int64_t(y) * width;
+    for (int32_t x : {int32_t(0), width - 1}) {
+        const int32_t s = frame_refract_index(rows.above, rows.row, rows.below, width, width * view.height, y, x);
+        const uint32_t pixel = view.columns[frame_columns_place(layout, s / width, s % width)];
+        out[x] = page ? frame_blend(pixel, page[x]) : pixel;
+    }
+}
+
 // The 8 x 8 transpose of 32-bit words: row k of `block` becomes lane k of out[0 ... 7].
 FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* out)
 {
@@ -369,16 +386,45 @@ FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* ou
     }
 }
 
-// The inner pixels 1 ... W - 2 of row y (and pixel 0 and W - 1 with values that
-// frame_refract_ends then replaces), the page not yet blended.
+// A steep row requests the runs of the entry FRAME_COLUMNS_AHEAD places ahead of the one
+// it reads, both ends of each run.
+constexpr int32_t FRAME_COLUMNS_AHEAD = 16;
+
+FRAME_AVX2 static inline void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
+                                                  FrameColumns layout, int32_t i)
+{
+    for (const int32_t* word : {runs.first + i, runs.second + i}) {
+        _mm_prefetch(reinterpret_cast<const char*>(columns + *word), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(columns + *word + layout.places - 1), _MM_HINT_T0);
+    }
+}
+
+// Eight pixels of a row to the screen at out[x], with the page blended in where page is
+// not null and its eight values are not all 128.
+FRAME_AVX2 static inline void frame_store8(uint32_t* out, __m256i pixels, const uint8_t* page, int32_t x)
+{
+    if (page) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(page + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(BLEND_NEUTRAL)))) & 0xFF) != 0xFF)
+            pixels = frame_blend8(pixels, v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+}
+
+// The inner pixels 1 ... W - 2 of row y with the page blended in (and pixel 0 and W - 1
+// with values that frame_refract_ends then replaces).
 FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* columns, const ColumnRuns& runs,
-                                             FrameColumns layout, int32_t width)
+                                             FrameColumns layout, const uint8_t* page, int32_t width)
 {
     alignas(32) __m256i block[WATER_SIZE];
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int32_t i = 0; i < FRAME_COLUMNS_AHEAD; ++i)
+        frame_prefetch_runs(columns, runs, layout, i);
     for (int32_t lane = 0; lane < layout.places; lane += 8) {
         const __m256i lane_index = _mm256_add_epi32(lanes, _mm256_set1_epi32(lane));
         for (int32_t i = 0; i < WATER_SIZE; ++i) {
+            if (lane == 0 && i + FRAME_COLUMNS_AHEAD < WATER_SIZE)
+                frame_prefetch_runs(columns, runs, layout, i + FRAME_COLUMNS_AHEAD);
             const __m256i first =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + runs.first[i] + lane));
             const __m256i second =
@@ -392,13 +438,12 @@ FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* colu
             for (int32_t j = 0; j < 8; ++j) {
                 const int32_t x = i + WATER_SIZE * (lane + j);
                 if (x + 8 <= width) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels[j]);
+                    frame_store8(out, pixels[j], page, x);
                 } else {
-                    if (x < width - 1) {
-                        alignas(32) uint32_t tail[8];
-                        _mm256_store_si256(reinterpret_cast<__m256i*>(tail), pixels[j]);
-                        std::memcpy(out + x, tail, size_t(width - 1 - x) * 4);
-                    }
+                    alignas(32) uint32_t tail[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(tail), pixels[j]);
+                    for (int32_t k = 0; x + k < width - 1; ++k)
+                        out[x + k] = page ? frame_blend(tail[k], page[x + k]) : tail[k];
                     break;
                 }
             }
@@ -418,23 +463,8 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const FrameBand rows_drawn = frame_water_band(view, band);
     HeightRows rows;
     RefractTable table;
-    if (view.columns) {
-        const FrameColumns layout = frame_columns_geometry(width);
-        ColumnRuns runs;
-        for (int32_t y = rows_drawn.first; y < rows_drawn.end; ++y) {
-            frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
-            uint32_t* out = view.screen + int64_t(y) * width;
-            frame_refract_table_vector(rows.above, rows.row, rows.below, width, table);
-            frame_refract_wrap(table, width, pixels, y);
-            frame_column_runs(table, layout, width, height, y, runs);
-            frame_refract_columns(out, view.columns, runs, layout, width);
-            const uint8_t* page = frame_page_row(view, page_row, y);
-            if (page)
-                frame_blend_run(out + 1, page + 1, width - 2);
-            frame_refract_ends(view, rows, page, y);
-        }
-        return;
-    }
+    const FrameColumns layout = frame_columns_geometry(width);
+    ColumnRuns runs;
     int32_t fetched = rows_drawn.first;
     for (int32_t y = rows_drawn.first; y < rows_drawn.end; ++y) {
         frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
@@ -446,6 +476,12 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
                                       int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
         frame_refract_wrap(table, width, pixels, y);
+        if (steep && view.columns) {
+            frame_column_runs(table, layout, width, height, y, runs);
+            frame_refract_columns(out, view.columns, runs, layout, page, width);
+            frame_refract_column_ends(view, layout, rows, page, y);
+            continue;
+        }
         const RowReads reads = {view.background, y * width, pixels, steep ? width - 1 : 0};
         if (steep)
             for (int32_t x = 1; x + 8 <= width - 1 && x < 1 + FRAME_PREFETCH_AHEAD; x += 8)

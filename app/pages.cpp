@@ -79,9 +79,10 @@ void page_load_pictures(int32_t page)
     g_show.water_mode = entry.water_mode;
     g_show.menu_active = entry.menu_active;
     show_fit_background(g_show.background, g_show.water_mode);
-    if (g_show.water_mode == 1 && frame_kernels().reads_columns)
-        g_show.water_columns =
-            frame_columns_make(g_show.background, g_device.screen_width, g_device.screen_height);
+    const int32_t width = g_device.screen_width;
+    const int32_t height = g_device.screen_height;
+    if (g_show.water_mode == 1 && frame_kernels().reads_columns && frame_columns_pay(width, height))
+        g_show.water_columns = frame_columns_make(g_show.background, width, height);
     show_fit_page(g_show.page);
 }
 

@@ -573,8 +573,9 @@ TEST_F(FrameColumnsTest, LayoutOfAnotherSizeIsNotRead)
         g_show.water_columns = nullptr;
         std::swap(columns_, other_columns);
         for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
-            if (path <= frame_best_path())
-                EXPECT_EQ(draw(path, 1, start, before, true, true), reference) << path_name(path);
+            if (path > frame_best_path())
+                continue;
+            EXPECT_EQ(draw(path, 1, start, before, true, true), reference) << path_name(path);
         }
         std::swap(columns_, other_columns);
         show_release(other_columns);
