@@ -51,8 +51,9 @@ constexpr bool frame_columns_pay(int32_t width, int32_t height)
 }
 
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a
-// picture of P x (height + 2) words; null when the background is not `width` wide and at
-// least `height` tall, or memory runs out.
+// picture of P x (height + 2) words, laid out in bands on the drawing threads
+// (app/frame_pool.h); null when the background is not `width` wide and at least `height`
+// tall, or memory runs out. Main thread only.
 Image* frame_columns_make(const Image* background, int32_t width, int32_t height);
 
 // True when `columns` has the layout's picture size for a width x height background.

@@ -302,7 +302,7 @@ void register_all()
             }
         benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
             ->Unit(benchmark::kMicrosecond);
-        if (size.width == 1920)
+        if (size.width > 640)
             for (int32_t water : WATERS)
                 benchmark::RegisterBenchmark(
                     ("switch/" + std::string(water_name(water)) + "/" + size_label(size)).c_str(),
