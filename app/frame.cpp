@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/frame_columns.h"
 #include "app/frame_fit.h"
 #include "app/frame_internal.h"
 #include "app/frame_pool.h"
@@ -68,6 +69,9 @@ bool frame_view(FrameView& view)
         view.background = reinterpret_cast<const uint32_t*>(back->pixels);
         view.background_width = back->width;
         view.background_height = back->height;
+        if (water && frame_columns_fit(g_show.water_columns, width, height))
+            view.columns = reinterpret_cast<const uint32_t*>(g_show.water_columns->pixels) +
+                           int64_t(FRAME_COLUMNS_MARGIN_ROWS) * g_show.water_columns->width;
     }
     if (const Image* page = frame_usable_page()) {
         view.page = page->pixels;
@@ -98,6 +102,7 @@ static void frame_view_ground(FrameView& view)
     view.background = frame_ground_row();
     view.background_width = view.width;
     view.background_height = 1;
+    view.columns = nullptr;
 }
 
 WaterPhases frame_water_phases()
@@ -233,7 +238,7 @@ static bool frame_same_view(const FrameView& a, const FrameView& b)
     return a.width == b.width && a.height == b.height && a.screen == b.screen && a.height_map == b.height_map &&
            a.water1 == b.water1 && a.water2 == b.water2 && a.background == b.background &&
            a.background_width == b.background_width && a.background_height == b.background_height &&
-           a.page == b.page && a.page_height == b.page_height;
+           a.columns == b.columns && a.page == b.page && a.page_height == b.page_height;
 }
 
 // Each layer's pixels follow from the job alone: the water and wrapping layers write every

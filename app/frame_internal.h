@@ -36,6 +36,8 @@ struct FrameView {
     const uint32_t* background;
     int32_t background_width;   // row stride of background
     int32_t background_height;  // wrap length in the wrapping mode
+    const uint32_t* columns;    // water mode: the background in column-class layout
+                                // (app/frame_columns.h) from layout row 0, or null
     const uint8_t* page;        // W wide, or null: no overlay
     int32_t page_height;
 };
@@ -174,6 +176,7 @@ int32_t frame_wrap_band_row(const FrameView& view, int32_t first_row, FrameBand 
 struct FrameKernels {
     VectorLevel needs;  // what the path asks of the processor
     bool whole_frame;   // the kernels draw every row: the frame is one band on one thread
+    bool reads_columns; // the water kernel reads the background's column-class layout
     void (*water)(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band);
     void (*wrap)(const FrameView& view, int32_t first_row, int32_t page_row, FrameBand band);
     void (*overlay)(const FrameView& view, int32_t page_row, FrameBand band);

@@ -3,15 +3,15 @@
 #include "app/frame_internal.h"
 
 static constexpr FrameKernels frame_tables[] = {
-    {.needs = VECTOR_PORTABLE, .whole_frame = true,
+    {.needs = VECTOR_PORTABLE, .whole_frame = true, .reads_columns = false,
      .water = frame_water_reference, .wrap = frame_wrap_reference, .overlay = frame_overlay_reference},
-    {.needs = VECTOR_PORTABLE, .whole_frame = false,
+    {.needs = VECTOR_PORTABLE, .whole_frame = false, .reads_columns = false,
      .water = frame_water_fused, .wrap = frame_wrap_fused, .overlay = frame_overlay_fused},
 #if OMBREL_X86_VECTOR
-    {.needs = VECTOR_AVX2, .whole_frame = false,
+    {.needs = VECTOR_AVX2, .whole_frame = false, .reads_columns = true,
      .water = frame_water_vector, .wrap = frame_wrap_vector, .overlay = frame_overlay_vector},
 #elif OMBREL_WASM_VECTOR
-    {.needs = VECTOR_WASM128, .whole_frame = false,
+    {.needs = VECTOR_WASM128, .whole_frame = false, .reads_columns = false,
      .water = frame_water_wasm, .wrap = frame_wrap_wasm, .overlay = frame_overlay_wasm},
 #endif
 };

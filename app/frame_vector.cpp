@@ -1,11 +1,14 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values. The kernel table takes it on processors with AVX2; others
+// of 16 neutral page values; steep rows read the background's column-class layout where
+// the page switch made it. The kernel table takes it on processors with AVX2; others
 // take the portable fused path.
 #include "app/frame_internal.h"
 
 #if OMBREL_X86_VECTOR
+#include "app/frame_columns.h"
+
 #include <immintrin.h>
 
 #include <cstring>
@@ -257,6 +260,197 @@ FRAME_AVX2 static int32_t frame_prefetch_rows(const uint32_t* background, int32_
     return from > to ? from : to;
 }
 
+// Steep water rows read from the column-class layout of the background where the view has
+// it (app/frame_columns.h): gentle rows read a few background rows in order, which the
+// row prefetch serves, but a steep row's direct reads are a cache line a pixel. Entry i of
+// a row's table serves the pixels x = i + 256 × j, lane j of the entry. Their
+// reads are consecutive words of one layout row until the column passes W and goes on in
+// the next background row (in another class): at most two runs a lane group, instead of a
+// cache line a pixel. A row is drawn in three steps: where each entry's runs start, then
+// eight lanes of every entry at a time into a block of entries x lanes that 8 x 8
+// transposes turn into groups of 8 screen pixels, then the page over the finished row.
+struct ColumnRuns {
+    alignas(32) int32_t first[WATER_SIZE];   // word of lane 0 in the first run
+    alignas(32) int32_t second[WATER_SIZE];  // word lane 0 would have in the second run
+    alignas(32) int32_t split[WATER_SIZE];   // lanes below it read the first run
+};
+
+// The quotients s / W of eight indices 0 <= s < 2^31 from their double products with
+// 1 / W: within far less than 1 of the true quotient, so truncated they are exact or one
+// off at a multiple of W, which the caller corrects.
+FRAME_AVX2 static inline __m256i frame_row_of(__m256i s, __m256d inverse)
+{
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), inverse));
+    const __m128i high =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), inverse));
+    return _mm256_set_m128i(high, low);
+}
+
+// Layout words of background rows and columns (frame_columns_place).
+FRAME_AVX2 static inline __m256i frame_column_word(__m256i row, __m256i column, __m256i stride, __m256i places)
+{
+    const __m256i place = _mm256_mullo_epi32(_mm256_and_si256(column, _mm256_set1_epi32(WATER_MASK)), places);
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(row, stride), place), _mm256_srai_epi32(column, 8));
+}
+
+// Rows 0 ... H, with row H taken as row 0.
+FRAME_AVX2 static inline __m256i frame_row_wrap(__m256i row, __m256i height, __m256i last_row)
+{
+    return _mm256_sub_epi32(row, _mm256_and_si256(height, _mm256_cmpgt_epi32(row, last_row)));
+}
+
+// The runs of every entry of row y: lane j of entry i reads the pixel at index
+// y × W + x + d[i], x = i + 256 × j, brought into the screen as frame_wrapped_index does.
+// Lane 0 of entry 0 is pixel 0, which frame_refract_ends draws: its runs start at pixel 256
+// (lane 1), so that every index the runs take is one of an inner pixel. An entry without
+// inner pixels (W < 256) reads word 0 and draws nothing.
+FRAME_AVX2 static void frame_column_runs(const RefractTable& table, FrameColumns layout, int32_t width,
+                                         int32_t height, int32_t y, ColumnRuns& runs)
+{
+    const __m256d inverse = _mm256_set1_pd(1.0 / double(width));
+    const __m256i w = _mm256_set1_epi32(width);
+    const __m256i h = _mm256_set1_epi32(height);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i stride = _mm256_set1_epi32(layout.stride);
+    const __m256i places = _mm256_set1_epi32(layout.places);
+    const __m256i classes = _mm256_set1_epi32(WATER_MASK);
+    const __m256i last_row = _mm256_set1_epi32(height - 1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int32_t i = 0; i < WATER_SIZE; i += 8) {
+        const __m256i entry = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
+        const __m256i lead = _mm256_srli_epi32(_mm256_cmpeq_epi32(entry, zero), 31);
+        const __m256i x = _mm256_add_epi32(entry, _mm256_slli_epi32(lead, 8));
+        const __m256i count = _mm256_max_epi32(
+            _mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(width - 2), x), 8), one), zero);
+        const __m256i s = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(y * width), x),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(table.d + i)));
+        __m256i row = frame_row_of(s, inverse);
+        __m256i column = _mm256_sub_epi32(s, _mm256_mullo_epi32(row, w));
+        const __m256i under = _mm256_cmpgt_epi32(zero, column);
+        row = _mm256_add_epi32(row, under);
+        column = _mm256_add_epi32(column, _mm256_and_si256(under, w));
+        const __m256i over = _mm256_cmpgt_epi32(column, _mm256_sub_epi32(w, one));
+        row = frame_row_wrap(_mm256_sub_epi32(row, over), h, last_row);
+        column = _mm256_sub_epi32(column, _mm256_and_si256(over, w));
+        // Pixels of the first run: those whose column stays below W.
+        const __m256i run = _mm256_min_epi32(
+            count, _mm256_srai_epi32(_mm256_add_epi32(_mm256_sub_epi32(w, column), classes), 8));
+        const __m256i first = _mm256_sub_epi32(frame_column_word(row, column, stride, places), lead);
+        const __m256i split = _mm256_add_epi32(lead, run);
+        const __m256i carried = _mm256_sub_epi32(_mm256_add_epi32(column, _mm256_slli_epi32(run, 8)), w);
+        const __m256i second =
+            _mm256_sub_epi32(frame_column_word(frame_row_wrap(_mm256_add_epi32(row, one), h, last_row), carried, stride, places), split);
+        const __m256i empty = _mm256_cmpeq_epi32(count, zero);
+        const __m256i one_run = _mm256_cmpeq_epi32(count, run);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(runs.first + i), _mm256_andnot_si256(empty, first));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(runs.second + i),
+                           _mm256_andnot_si256(empty, _mm256_blendv_epi8(second, first, one_run)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(runs.split + i), split);
+    }
+}
+
+// frame_refract_ends with the reads from the column-class layout, whose rows the row
+// prefetch requested.
+FRAME_AVX2 static void frame_refract_column_ends(const FrameView& view, FrameColumns layout, const HeightRows& rows,
+                                                 const uint8_t* page, int32_t y)
+{
+    const int32_t width = view.width;
+    uint32_t* out = view.screen + int64_t(y) * width;
+    for (int32_t x : {int32_t(0), width - 1}) {
+        const int32_t s = frame_refract_index(rows.above, rows.row, rows.below, width, width * view.height, y, x);
+        const uint32_t pixel = view.columns[frame_columns_place(layout, s / width, s % width)];
+        out[x] = page ? frame_blend(pixel, page[x]) : pixel;
+    }
+}
+
+// The 8 x 8 transpose of 32-bit words: row k of `block` becomes lane k of out[0 ... 7].
+FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* out)
+{
+    __m256i pairs[8], quads[8];
+    for (int32_t k = 0; k < 8; k += 2) {
+        pairs[k] = _mm256_unpacklo_epi32(block[k], block[k + 1]);
+        pairs[k + 1] = _mm256_unpackhi_epi32(block[k], block[k + 1]);
+    }
+    for (int32_t k = 0; k < 8; k += 4)
+        for (int32_t half = 0; half < 2; ++half) {
+            quads[k + half] = _mm256_unpacklo_epi64(pairs[k + half], pairs[k + half + 2]);
+            quads[k + half + 2] = _mm256_unpackhi_epi64(pairs[k + half], pairs[k + half + 2]);
+        }
+    // quads[0 ... 3] hold lanes 0, 2, 1, 3 (and 4, 6, 5, 7 in their high halves) of rows
+    // 0-3, quads[4 ... 7] the same of rows 4-7.
+    const int32_t order[4] = {0, 2, 1, 3};
+    for (int32_t k = 0; k < 4; ++k) {
+        out[order[k]] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x20);
+        out[order[k] + 4] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x31);
+    }
+}
+
+// A steep row requests the runs of the entry FRAME_COLUMNS_AHEAD places ahead of the one
+// it reads, both ends of each run.
+constexpr int32_t FRAME_COLUMNS_AHEAD = 16;
+
+FRAME_AVX2 static inline void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
+                                                  FrameColumns layout, int32_t i)
+{
+    for (const int32_t* word : {runs.first + i, runs.second + i}) {
+        _mm_prefetch(reinterpret_cast<const char*>(columns + *word), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(columns + *word + layout.places - 1), _MM_HINT_T0);
+    }
+}
+
+// Eight pixels of a row to the screen at out[x], with the page blended in where page is
+// not null and its eight values are not all 128.
+FRAME_AVX2 static inline void frame_store8(uint32_t* out, __m256i pixels, const uint8_t* page, int32_t x)
+{
+    if (page) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(page + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(BLEND_NEUTRAL)))) & 0xFF) != 0xFF)
+            pixels = frame_blend8(pixels, v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+}
+
+// The inner pixels 1 ... W - 2 of row y with the page blended in (and pixel 0 and W - 1
+// with values that frame_refract_ends then replaces).
+FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* columns, const ColumnRuns& runs,
+                                             FrameColumns layout, const uint8_t* page, int32_t width)
+{
+    alignas(32) __m256i block[WATER_SIZE];
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int32_t i = 0; i < FRAME_COLUMNS_AHEAD; ++i)
+        frame_prefetch_runs(columns, runs, layout, i);
+    for (int32_t lane = 0; lane < layout.places; lane += 8) {
+        const __m256i lane_index = _mm256_add_epi32(lanes, _mm256_set1_epi32(lane));
+        for (int32_t i = 0; i < WATER_SIZE; ++i) {
+            if (lane == 0 && i + FRAME_COLUMNS_AHEAD < WATER_SIZE)
+                frame_prefetch_runs(columns, runs, layout, i + FRAME_COLUMNS_AHEAD);
+            const __m256i first =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + runs.first[i] + lane));
+            const __m256i second =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + runs.second[i] + lane));
+            const __m256i in_first = _mm256_cmpgt_epi32(_mm256_set1_epi32(runs.split[i]), lane_index);
+            block[i] = _mm256_blendv_epi8(second, first, in_first);
+        }
+        for (int32_t i = 0; i < WATER_SIZE; i += 8) {
+            __m256i pixels[8];
+            frame_transpose8(block + i, pixels);
+            for (int32_t j = 0; j < 8; ++j) {
+                const int32_t x = i + WATER_SIZE * (lane + j);
+                if (x + 8 <= width) {
+                    frame_store8(out, pixels[j], page, x);
+                } else {
+                    alignas(32) uint32_t tail[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(tail), pixels[j]);
+                    for (int32_t k = 0; x + k < width - 1; ++k)
+                        out[x + k] = page ? frame_blend(tail[k], page[x + k]) : tail[k];
+                    break;
+                }
+            }
+        }
+    }
+}
+
 FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band)
 {
     if (!view.height_map || !view.background) {
@@ -269,6 +463,8 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
     const FrameBand rows_drawn = frame_water_band(view, band);
     HeightRows rows;
     RefractTable table;
+    const FrameColumns layout = frame_columns_geometry(width);
+    ColumnRuns runs;
     int32_t fetched = rows_drawn.first;
     for (int32_t y = rows_drawn.first; y < rows_drawn.end; ++y) {
         frame_height_rows_next(view, phases, rows_drawn.first, y, rows);
@@ -280,6 +476,12 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
                                       int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
         frame_refract_wrap(table, width, pixels, y);
+        if (steep && view.columns) {
+            frame_column_runs(table, layout, width, height, y, runs);
+            frame_refract_columns(out, view.columns, runs, layout, page, width);
+            frame_refract_column_ends(view, layout, rows, page, y);
+            continue;
+        }
         const RowReads reads = {view.background, y * width, pixels, steep ? width - 1 : 0};
         if (steep)
             for (int32_t x = 1; x + 8 <= width - 1 && x < 1 + FRAME_PREFETCH_AHEAD; x += 8)

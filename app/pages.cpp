@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/frame.h"
+#include "app/frame_columns.h"
+#include "app/frame_internal.h"
 #include "app/show.h"
 #include "app/show_fit.h"
 #include "core/file.h"
@@ -70,12 +72,17 @@ void page_load_pictures(int32_t page)
     const IssuePage& entry = g_issue.pages[page];
     frame_forget();
     show_release(g_show.background);
+    show_release(g_show.water_columns);
     show_release(g_show.page);
     g_show.background = page_load(entry.background, IMAGE_SCREEN);
     g_show.page = page_load(entry.page, IMAGE_GREY);
     g_show.water_mode = entry.water_mode;
     g_show.menu_active = entry.menu_active;
     show_fit_background(g_show.background, g_show.water_mode);
+    const int32_t width = g_device.screen_width;
+    const int32_t height = g_device.screen_height;
+    if (g_show.water_mode == 1 && frame_kernels().reads_columns && frame_columns_pay(width, height))
+        g_show.water_columns = frame_columns_make(g_show.background, width, height);
     show_fit_page(g_show.page);
 }
 

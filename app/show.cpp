@@ -14,6 +14,7 @@ void show_release(Image*& image)
 void show_release_all()
 {
     show_release(g_show.background);
+    show_release(g_show.water_columns);
     show_release(g_show.page);
     show_release(g_show.height_map);
     show_release(g_show.water1);

@@ -13,6 +13,8 @@ struct ShowState {
     Image* water2 = nullptr;      // IMAGE_GREY, 256 x 256 height picture
     Image* height_map = nullptr;  // grey work picture, screen width x screen height
     Image* background = nullptr;  // IMAGE_SCREEN, background of the current page
+    Image* water_columns = nullptr;  // the water background in column-class layout
+                                     // (app/frame_columns.h), made and released with it
     Image* page = nullptr;        // IMAGE_GREY, page picture blended over the background
     int32_t water_mode = 1;
     int32_t menu_active = 0;

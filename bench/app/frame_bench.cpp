@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_columns.h"
+#include "app/frame_internal.h"
 #include "app/frame_pool.h"
 #include "app/pages.h"
 #include "app/show.h"
@@ -140,6 +142,10 @@ void bench_frame(benchmark::State& state, FrameCase c)
         return;
     }
     frame_select_path(c.path);
+    // Where the page switch gives the kernels that read it the water background's
+    // column-class layout, so does the bench.
+    if (c.water_mode == 1 && frame_kernels().reads_columns && frame_columns_pay(c.width, c.height))
+        g_show.water_columns = frame_columns_make(g_show.background, c.width, c.height);
     frame_pool_start(c.threads);
     auto deadline = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -296,7 +302,7 @@ void register_all()
             }
         benchmark::RegisterBenchmark(("memcpy/" + size_label(size)).c_str(), bench_memcpy, size.width, size.height)
             ->Unit(benchmark::kMicrosecond);
-        if (size.width == 1920)
+        if (size.width > 640)
             for (int32_t water : WATERS)
                 benchmark::RegisterBenchmark(
                     ("switch/" + std::string(water_name(water)) + "/" + size_label(size)).c_str(),

@@ -54,10 +54,17 @@ TEST_F(FrameBandsTest, BandsOfAnyHeightGiveTheWholeFrame)
             for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
                 if (frame_select_path(path) != path)
                     continue;
-                for (const std::vector<int32_t>& cut : cuts)
-                    ASSERT_EQ(draw_all(frame_kernels(), cut), reference)
-                        << path_name(path) << ", " << cut.size() - 1 << " bands";
-                ASSERT_EQ(draw_all(frame_kernels(), every_row), reference) << path_name(path) << ", one row each";
+                for (bool columns : {false, true}) {
+                    SCOPED_TRACE(columns ? "with the column-class layout" : "without the column-class layout");
+                    g_show.water_columns = columns ? columns_ : nullptr;
+                    ASSERT_TRUE(frame_view(view));
+                    for (const std::vector<int32_t>& cut : cuts)
+                        ASSERT_EQ(draw_all(frame_kernels(), cut), reference)
+                            << path_name(path) << ", " << cut.size() - 1 << " bands";
+                    ASSERT_EQ(draw_all(frame_kernels(), every_row), reference)
+                        << path_name(path) << ", one row each";
+                }
+                g_show.water_columns = nullptr;
             }
         }
 }

@@ -1,6 +1,7 @@
 // Test support for the frame's paths and bands: a whole scene (screen, water pictures of
 // any kind, background of the sizes the frame takes, page, scroll, phases and clock) drawn
-// from `random`, and one frame of it drawn with a chosen path and thread count.
+// from `random`, and one frame of it drawn with a chosen path and thread count, with or
+// without the background's column-class layout.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_columns.h"
 #include "app/frame_pool.h"
 #include "app/show.h"
 #include "core/prop.h"
@@ -31,16 +33,22 @@ class FrameSceneTest : public ShowTest {
 protected:
     void TearDown() override
     {
+        if (g_show.water_columns == columns_)
+            g_show.water_columns = nullptr;
+        show_release(columns_);
         frame_pool_stop();
         prop_set(PROP_THREADS, -1);
         ShowTest::TearDown();
     }
 
     // The start state: the screen and every picture, a page taller than the screen with
-    // runs of neutral values, and a scroll, phases and clock drawn from `random`.
+    // runs of neutral values, and a scroll, phases and clock drawn from `random`. In water
+    // mode columns_ holds the background's column-class layout, which draw() lends the
+    // frame when asked to.
     ShowState scene(Screen screen, int32_t water_mode, WaterKind water, BackgroundSize size, std::mt19937& random)
     {
         show_release_all();
+        show_release(columns_);
         g_show = SHOW_INITIAL;
         make_screen(screen.width, screen.height);
         add_height_map();
@@ -56,6 +64,8 @@ protected:
         g_show.page = test_grey(screen.width, 2 * screen.height + 5, [&](int32_t x, int32_t) {
             return (x / 16) % 3 == 0 || random() % 4 == 0 ? uint8_t(128) : uint8_t(random());
         });
+        if (water_mode == 1)
+            columns_ = frame_columns_make(g_show.background, screen.width, screen.height);
         ShowState start = g_show;
         start.water_mode = water_mode;
         start.scroll = -float(random() % uint32_t(screen.height + 4));
@@ -69,18 +79,23 @@ protected:
         return start;
     }
 
-    // One frame (or motion step) from `start` and `screen` with the path and threads given.
+    // One frame (or motion step) from `start` and `screen` with the path and threads given,
+    // and the column-class layout of the scene's background where `columns` says so.
     std::vector<uint32_t> draw(FramePath path, int32_t threads, const ShowState& start,
-                               const std::vector<uint32_t>& screen, bool whole_frame)
+                               const std::vector<uint32_t>& screen, bool whole_frame, bool columns = false)
     {
         EXPECT_EQ(frame_select_path(path), path);
         EXPECT_EQ(frame_pool_start(threads), threads);
         g_show = start;
+        g_show.water_columns = columns ? columns_ : nullptr;
         screen_ = screen;
         g_device.screen = screen_.data();
         whole_frame ? compose_frame() : motion_step();
+        g_show.water_columns = nullptr;
         return screen_;
     }
+
+    Image* columns_ = nullptr;
 };
 
 inline std::string picture_names(int32_t water_mode, WaterKind water, BackgroundSize size)

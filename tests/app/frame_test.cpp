@@ -485,14 +485,16 @@ TEST_F(ShowTest, NoScreenDrawsNothingButTheClockRuns)
 // Every path agrees with the reference, byte for byte and in the state it leaves: on
 // every water picture (the gentle kind and the worst cases), both modes, backgrounds of
 // the sizes the frame takes, random scrolls, phases and clocks, whole frames and motion
-// steps, drawn in bands on one to four threads.
+// steps, drawn in bands on one to four threads, in water mode with and without the
+// background's column-class layout.
 // Screens of one to three rows, rows fewer than one band, widths that are no multiple of
-// 8 or 16, a screen taller than the steepest read (1020 rows) and screens far wider than
-// high.
-constexpr Screen SCREENS[] = {{1, 3},    {5, 1},     {16, 3},     {48, 2},     {17, 5},    {33, 4},
-                              {31, 9},   {37, 6},    {47, 13},    {17, 40},    {100, 40},  {64, 64},
-                              {1920, 20}, {1917, 61}, {1283, 97},  {1000, 150}, {640, 300}, {641, 301},
-                              {523, 769}, {250, 1100}};
+// 8 or 16, below 256 or a multiple of it, widths of more than 8 places a column class
+// (above 2048), a screen taller than the steepest read (1020 rows) and screens far wider
+// than high, whose reads reach several screens away.
+constexpr Screen SCREENS[] = {{1, 3},     {5, 1},     {16, 3},     {48, 2},     {17, 5},    {33, 4},
+                              {31, 9},    {37, 6},    {47, 13},    {17, 40},    {100, 40},  {64, 64},
+                              {256, 9},   {1024, 33}, {1920, 20},  {1917, 61},  {1283, 97}, {1000, 150},
+                              {640, 300}, {641, 301}, {2309, 23},  {4096, 6},   {523, 769}, {250, 1100}};
 
 class FramePathsAgree : public FrameSceneTest, public testing::WithParamInterface<Screen> {};
 
@@ -520,20 +522,64 @@ TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
                     for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
                         if (path > frame_best_path())
                             continue;
-                        for (int32_t threads = 1; threads <= most_threads; ++threads) {
-                            SCOPED_TRACE(testing::Message() << path_name(path) << " on " << threads << " threads"
-                                                            << (whole_frame ? ", frame" : ", motion step"));
-                            ASSERT_EQ(draw(path, threads, start, before, whole_frame), reference);
-                            EXPECT_EQ(g_show.scroll, expected.scroll);
-                            EXPECT_EQ(g_show.velocity, expected.velocity);
-                            EXPECT_EQ(g_show.phase_a, expected.phase_a);
-                            EXPECT_EQ(g_show.phase_b, expected.phase_b);
-                            EXPECT_EQ(g_show.last_tick, expected.last_tick);
-                            EXPECT_EQ(g_show.frame_time, expected.frame_time);
-                        }
+                        for (bool columns : {false, true})
+                            for (int32_t threads = 1; threads <= most_threads; ++threads) {
+                                if (columns && water_mode != 1)
+                                    continue;
+                                SCOPED_TRACE(testing::Message()
+                                             << path_name(path) << " on " << threads << " threads"
+                                             << (whole_frame ? ", frame" : ", motion step")
+                                             << (columns ? ", with the column-class layout" : ""));
+                                ASSERT_EQ(draw(path, threads, start, before, whole_frame, columns), reference);
+                                EXPECT_EQ(g_show.scroll, expected.scroll);
+                                EXPECT_EQ(g_show.velocity, expected.velocity);
+                                EXPECT_EQ(g_show.phase_a, expected.phase_a);
+                                EXPECT_EQ(g_show.phase_b, expected.phase_b);
+                                EXPECT_EQ(g_show.last_tick, expected.last_tick);
+                                EXPECT_EQ(g_show.frame_time, expected.frame_time);
+                            }
                     }
                 }
             }
+}
+
+// The column-class layout is read only where it has the layout's size for the screen:
+// one made for another height or another number of places a class is left out, and the
+// frame is the reference's.
+using FrameColumnsTest = FrameSceneTest;
+
+TEST_F(FrameColumnsTest, LayoutOfAnotherSizeIsNotRead)
+{
+    std::mt19937 random(17);
+    const Screen screen = {600, 40};  // 3 places a class
+    const ShowState start = scene(screen, 1, WATER_NOISE, BACK_SCREEN, random);
+    const std::vector<uint32_t> before(screen_.size(), 0x5A5A5A5Au);
+    const std::vector<uint32_t> reference = draw(FRAME_REFERENCE, 1, start, before, true);
+    FrameView view;
+    g_show.water_columns = columns_;
+    ASSERT_TRUE(frame_view(view));
+    EXPECT_NE(view.columns, nullptr) << "the layout of the screen's size is read";
+    g_show.water_columns = nullptr;
+    for (const Screen other : {Screen{600, 41}, Screen{600, 39}, Screen{800, 40}, Screen{500, 40}}) {
+        SCOPED_TRACE(testing::Message() << "a layout of " << other.width << " x " << other.height);
+        Image* white = test_screen_picture(other.width, other.height, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+        Image* other_columns = frame_columns_make(white, other.width, other.height);
+        show_release(white);
+        ASSERT_NE(other_columns, nullptr);
+        g_show = start;
+        g_show.water_columns = other_columns;
+        ASSERT_TRUE(frame_view(view));
+        EXPECT_EQ(view.columns, nullptr);
+        g_show.water_columns = nullptr;
+        std::swap(columns_, other_columns);
+        for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
+            if (path > frame_best_path())
+                continue;
+            EXPECT_EQ(draw(path, 1, start, before, true, true), reference) << path_name(path);
+        }
+        std::swap(columns_, other_columns);
+        show_release(other_columns);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FramePathsAgree, testing::ValuesIn(SCREENS), [](const auto& info) {

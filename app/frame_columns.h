@@ -1,0 +1,60 @@
+// The water background in column-class layout: each background row's pixels ordered by
+// their column modulo 256, so that the pixels one refraction table entry reads in a
+// screen row (columns c, c + 256, c + 512 ...) lie side by side. The page switch makes it
+// with the water background and releases it with it (frame_columns_make); the AVX2 water
+// kernel reads it, and the tests and the frame bench make their own.
+#pragma once
+#include <cstdint>
+
+#include "image/image.h"
+
+// The layout of a W-wide background: K = ceil(W / 256) places per column class (1 below
+// 256 columns), and rows of P = 256 × K words, W rounded up. Pixel (c, r) is word
+// (c mod 256) × K + c / 256 of layout row r; the places of a class that pass W hold 0.
+// The picture holds a margin row above and below the H layout rows (its rows are H + 2),
+// so that loads of up to K + 7 words from any place of a layout row stay inside it.
+// Worked example, 1920 x 1080: K = 8, P = 2048; pixel (1000, 5) is class 232, place 3,
+// word 232 × 8 + 3 = 1859 of layout row 5, picture row 6. The picture is 2048 x 1082
+// words, 8.9 MB beside the background's 8.3 MB; at 3840 x 2160 (K = 15, P = 3840) it is
+// the background's 33.2 MB and two rows.
+struct FrameColumns {
+    int32_t places;  // K
+    int32_t stride;  // P, words a layout row
+};
+
+constexpr int32_t FRAME_COLUMNS_CLASSES = 256;
+constexpr int32_t FRAME_COLUMNS_MARGIN_ROWS = 1;
+
+constexpr FrameColumns frame_columns_geometry(int32_t width)
+{
+    const int32_t places = width > FRAME_COLUMNS_CLASSES ? (width - 1) / FRAME_COLUMNS_CLASSES + 1 : 1;
+    return {places, places * FRAME_COLUMNS_CLASSES};
+}
+
+// The word of pixel (column, row), 0 <= column < W, counted from layout row 0.
+constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t column)
+{
+    return int64_t(row) * layout.stride + (column % FRAME_COLUMNS_CLASSES) * layout.places +
+           column / FRAME_COLUMNS_CLASSES;
+}
+
+// The page switch makes the layout for backgrounds of at least this many bytes. Measured
+// on a processor with a 32 MB last-level cache: at 1920 x 1080 (8.3 MB) the background
+// stays in the cache and the AVX2 kernel's direct reads are faster on every water picture;
+// at 3840 x 2160 (33 MB) its steep rows read full-range noise in about 12.6 ms a frame
+// from the layout against 20 ms directly.
+constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(16) << 20;
+
+constexpr bool frame_columns_pay(int32_t width, int32_t height)
+{
+    return int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
+}
+
+// The first `height` rows of a `width`-wide screen-format background in the layout, as a
+// picture of P x (height + 2) words, laid out in bands on the drawing threads
+// (app/frame_pool.h); null when the background is not `width` wide and at least `height`
+// tall, or memory runs out. Main thread only.
+Image* frame_columns_make(const Image* background, int32_t width, int32_t height);
+
+// True when `columns` has the layout's picture size for a width x height background.
+bool frame_columns_fit(const Image* columns, int32_t width, int32_t height);
