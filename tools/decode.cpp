@@ -15,11 +15,15 @@
 #include "tools/commands.h"
 #include "tools/output.h"
 
-// OUT, opened and given its header; false after a line saying why.
+// OUT, opened and given its header; false after a line saying why. OUT is unbuffered:
+// the rows come in bands of tens of kilobytes, each of which then reaches the file in
+// one write (through the stream's buffer, the header's bytes would split every band in
+// two writes and a copy).
 static bool decode_open(ToolOutput& out, const char* in_path, const char* out_path, const JpegDecoder& frame)
 {
     if (!tool_output_open(out, "decode", out_path, {in_path}))
         return false;
+    std::setvbuf(out.file, nullptr, _IONBF, 0);
     std::fprintf(out.file, "%s\n%d %d\n255\n", frame.component_count == 1 ? "P5" : "P6", frame.width, frame.height);
     return true;
 }
