@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "app/show.h"
 #include "core/file.h"
+#include "core/log.h"
 #include "device/window.h"
 #include "device/window_ops.h"
 
@@ -39,6 +40,7 @@ enum WebTiming { WEB_TIMING_NONE, WEB_TIMING_FRAMES, WEB_TIMING_TIMER };
 
 struct WebRun {
     long log_read = 0;    // bytes of log.txt already on the console
+    int32_t log_seen = 0;  // log_lines() when log.txt was last looked at
     std::string closing;  // the log's last WEB_CLOSING_LINES lines
     bool first_frame = true;
     WebTiming timing = WEB_TIMING_NONE;  // none until the loop runs and after it ends
@@ -107,10 +109,14 @@ void web_keep_closing(const std::string& line)
 }
 
 // The lines log.txt gained since the last look, whole lines only. A log that starts
-// again (cleared at start-up) is read from its start. Its size is looked at first: most
-// passes add nothing, and opening the file costs more than the rest of a small frame.
+// again (cleared at start-up) is read from its start. Most passes write no line, and
+// even a look at the file's size costs a tenth of a millisecond, so the file is looked
+// at only after a line was written; its size then tells whether to open it.
 void web_log_to_console()
 {
+    if (log_lines() == run.log_seen)
+        return;
+    run.log_seen = log_lines();
     struct stat status {};
     if (stat(WEB_LOG, &status) != 0 || status.st_size == run.log_read)
         return;

@@ -66,6 +66,8 @@ static void log_line(const char* text, const int32_t* value)
     ++line_number;
 }
 
+int32_t log_lines() { return line_number; }
+
 void log_write(const char* text)
 {
     if (!text)

@@ -40,6 +40,7 @@ TEST(Log, LinesAreNumberedInOrderWithTheirFormats)
     EXPECT_EQ(read_file("log.txt"), numbered(n, "first") + numbered(n + 1, "") +
                                         numbered(n + 2, "MAIN: screenX = 640") + numbered(n + 3, "value -20") +
                                         numbered(n + 4, "-2147483648"));
+    EXPECT_EQ(log_lines(), n + 5) << "the next line's number";
 }
 
 TEST(Log, NullTextWritesNothingAndKeepsTheNumber)
@@ -52,6 +53,7 @@ TEST(Log, NullTextWritesNothingAndKeepsTheNumber)
     log_write(nullptr);
     log_write_int(nullptr, 5);
     EXPECT_EQ(read_file("log.txt"), before);
+    EXPECT_EQ(log_lines(), n + 1);
     log_write("b");
     EXPECT_EQ(read_file("log.txt"), before + numbered(n + 1, "b"));
 }
@@ -85,8 +87,10 @@ TEST(Log, UnwritableFileLosesOnlyTheFileLine)
     std::filesystem::create_directory("log.txt");
     write_file("log.txt/keep", "x");
     testing::internal::CaptureStdout();
+    const int32_t lines = log_lines();
     log_write("still echoed");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "still echoed\n");
+    EXPECT_EQ(log_lines(), lines + 1) << "the line counts though the file lost it";
     std::filesystem::remove_all("log.txt");
     log_write("first");
     const int n = last_line_number(read_file("log.txt"));
