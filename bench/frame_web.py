@@ -15,8 +15,9 @@ showing the canvas; a present that hands the canvas to a worker leaves that thre
 The program keeps the screen when a frame would repeat the last one (at rest on the cover
 at 60 frames a second, three passes in four), so the median pass is one that draws
 nothing and the slowest quarter are the drawn ones: set the 90th percentile beside the
-native frame, and the busy time, a mean over all passes, beside the native program's CPU
-a presented frame (scripts/bench-idle.sh).
+native frame, and the mean pass (the program's own work on the page's thread) and the
+busy time (that and the browser's), means over all passes, beside the native program's
+CPU a presented frame (scripts/bench-idle.sh), which leaves out the X server's work.
 Chromium runs with --disable-gpu unless --chromium gives other switches.
 
 usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native build/bench/app/app_bench
@@ -178,10 +179,10 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     print(f"main thread ms a frame on the cover, {options.rounds} rounds of {options.seconds:.0f} s; native: CPU ms "
           "a frame of the frame benchmark (shipped pictures, fast path, one thread), the median of its rounds")
-    print("busy: ms the page's thread was busy a pass, the browser's own work between the passes included "
-          "(the median and range of the rounds)")
+    print("mean: the mean pass; busy: ms the page's thread was busy a pass, the browser's own work between the "
+          "passes included (the median and range of the rounds)")
     print(f"{'site':<10} {'size':<10} {'frames':>6} {'median':>7} {'p10 - p90':>15} {'rounds':>15} {'native':>7}"
-          f" {'x native':>8} {'busy':>6} {'busy rounds':>15}")
+          f" {'x native':>8} {'mean':>6} {'busy':>6} {'busy rounds':>15}")
     for (label, size), passes in frames.items():
         native_ms = statistics.median(native[size])
         rounds = medians[(label, size)]
@@ -189,7 +190,8 @@ def main():
         print(f"{label:<10} {size[0]}x{size[1]:<6} {len(passes):>6} {statistics.median(passes):7.2f}"
               f" {percentile(passes, 0.1):6.2f} - {percentile(passes, 0.9):6.2f}"
               f" {min(rounds):6.2f} - {max(rounds):6.2f} {native_ms:7.2f} {statistics.median(passes) / native_ms:8.2f}"
-              f" {statistics.median(busy_rounds):6.2f} {min(busy_rounds):6.2f} - {max(busy_rounds):6.2f}")
+              f" {statistics.fmean(passes):6.2f} {statistics.median(busy_rounds):6.2f} {min(busy_rounds):6.2f} -"
+              f" {max(busy_rounds):6.2f}")
 
 
 if __name__ == "__main__":
