@@ -573,13 +573,17 @@ class Case:
         check(browser.run("const c = document.getElementById('canvas'); return [c.width, c.height];") == [800, 600],
               "on an 800 x 600 canvas")
         self.close()
-        # A setting from the address holds when the browser states no reading preference.
+        # A setting from the address holds when the browser states no reading preference:
+        # the canvas comes to hold the still cover (once the present has started, which
+        # on a loaded machine can be after the first frame) and keeps it.
         browser = self.open(self.options.site, query="?motion=0")
         if not check(self.wait_cover(), "the program's first frame within 60 s"):
             return
-        first = browser.canvas_pixels()
+        still = self.expected(COVER_PAGE, motion=0)
+        check(wait_for(10, lambda: difference(browser.canvas_pixels(), still) == 0),
+              "?motion=0 in the address gives the cover as ombrel shot --motion 0 draws it")
         time.sleep(0.5)
-        check(difference(first, browser.canvas_pixels()) == 0, "?motion=0 in the address stills the cover")
+        check(difference(still, browser.canvas_pixels()) == 0, "?motion=0 in the address stills the cover")
 
     def case_present(self):
         """The still cover (reduced motion) through each present, at scale 2: the 2D context
