@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/frame_internal.h"
 #include "app/frame_pool.h"
 #include "core/pool.h"
 
@@ -53,6 +54,13 @@ Image* frame_columns_make(const Image* background, int32_t width, int32_t height
                            .parts = frame_pool_threads()};
     pool_run(job.parts, frame_columns_band, &job);
     return columns;
+}
+
+Image* frame_columns_for_page(const Image* background, int32_t water_mode, int32_t width, int32_t height)
+{
+    const bool pays = int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
+    return water_mode == 1 && frame_kernels().reads_columns && pays ? frame_columns_make(background, width, height)
+                                                                     : nullptr;
 }
 
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height)

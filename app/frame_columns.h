@@ -45,16 +45,17 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
 // from the layout against 20 ms directly.
 constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(16) << 20;
 
-constexpr bool frame_columns_pay(int32_t width, int32_t height)
-{
-    return int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
-}
-
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a
 // picture of P x (height + 2) words, laid out in bands on the drawing threads
 // (app/frame_pool.h); null when the background is not `width` wide and at least `height`
 // tall, or memory runs out. Main thread only.
 Image* frame_columns_make(const Image* background, int32_t width, int32_t height);
+
+// The layout a page switch gives the background of a `width` x `height` screen in
+// `water_mode`: frame_columns_make's in water mode (1), where the drawing kernels read it
+// and the background has FRAME_COLUMNS_MIN_BYTES or more; else null. The frame bench
+// takes it as the page switch does.
+Image* frame_columns_for_page(const Image* background, int32_t water_mode, int32_t width, int32_t height);
 
 // True when `columns` has the layout's picture size for a width x height background.
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height);

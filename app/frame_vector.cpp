@@ -339,8 +339,8 @@ FRAME_AVX2 static void frame_column_runs(const RefractTable& table, FrameColumns
         const __m256i first = _mm256_sub_epi32(frame_column_word(row, column, stride, places), lead);
         const __m256i split = _mm256_add_epi32(lead, run);
         const __m256i carried = _mm256_sub_epi32(_mm256_add_epi32(column, _mm256_slli_epi32(run, 8)), w);
-        const __m256i second =
-            _mm256_sub_epi32(frame_column_word(frame_row_wrap(_mm256_add_epi32(row, one), h, last_row), carried, stride, places), split);
+        const __m256i next_row = frame_row_wrap(_mm256_add_epi32(row, one), h, last_row);
+        const __m256i second = _mm256_sub_epi32(frame_column_word(next_row, carried, stride, places), split);
         const __m256i empty = _mm256_cmpeq_epi32(count, zero);
         const __m256i one_run = _mm256_cmpeq_epi32(count, run);
         _mm256_store_si256(reinterpret_cast<__m256i*>(runs.first + i), _mm256_andnot_si256(empty, first));

@@ -4,7 +4,6 @@
 
 #include "app/frame.h"
 #include "app/frame_columns.h"
-#include "app/frame_internal.h"
 #include "app/show.h"
 #include "app/show_fit.h"
 #include "core/file.h"
@@ -79,10 +78,8 @@ void page_load_pictures(int32_t page)
     g_show.water_mode = entry.water_mode;
     g_show.menu_active = entry.menu_active;
     show_fit_background(g_show.background, g_show.water_mode);
-    const int32_t width = g_device.screen_width;
-    const int32_t height = g_device.screen_height;
-    if (g_show.water_mode == 1 && frame_kernels().reads_columns && frame_columns_pay(width, height))
-        g_show.water_columns = frame_columns_make(g_show.background, width, height);
+    g_show.water_columns =
+        frame_columns_for_page(g_show.background, g_show.water_mode, g_device.screen_width, g_device.screen_height);
     show_fit_page(g_show.page);
 }
 

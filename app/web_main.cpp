@@ -10,7 +10,6 @@
 // closing screen with the log's last lines on the canvas. The page script asks the shown
 // page and its scroll and opens a page at a scroll through the exports below.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -110,16 +109,13 @@ void web_keep_closing(const std::string& line)
 
 // The lines log.txt gained since the last look, whole lines only. A log that starts
 // again (cleared at start-up) is read from its start. Most passes write no line, and
-// even a look at the file's size costs a tenth of a millisecond, so the file is looked
-// at only after a line was written; its size then tells whether to open it.
+// even a look at the file's size costs a tenth of a millisecond, so the file is read only
+// after a line was written.
 void web_log_to_console()
 {
     if (log_lines() == run.log_seen)
         return;
     run.log_seen = log_lines();
-    struct stat status {};
-    if (stat(WEB_LOG, &status) != 0 || status.st_size == run.log_read)
-        return;
     FILE* file = file_open(WEB_LOG, FILE_READ);
     if (!file)
         return;

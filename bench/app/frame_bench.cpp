@@ -29,7 +29,6 @@
 
 #include "app/frame.h"
 #include "app/frame_columns.h"
-#include "app/frame_internal.h"
 #include "app/frame_pool.h"
 #include "app/pages.h"
 #include "app/show.h"
@@ -142,10 +141,7 @@ void bench_frame(benchmark::State& state, FrameCase c)
         return;
     }
     frame_select_path(c.path);
-    // Where the page switch gives the kernels that read it the water background's
-    // column-class layout, so does the bench.
-    if (c.water_mode == 1 && frame_kernels().reads_columns && frame_columns_pay(c.width, c.height))
-        g_show.water_columns = frame_columns_make(g_show.background, c.width, c.height);
+    g_show.water_columns = frame_columns_for_page(g_show.background, c.water_mode, c.width, c.height);
     frame_pool_start(c.threads);
     auto deadline = std::chrono::steady_clock::now();
     for (auto _ : state) {
