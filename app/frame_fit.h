@@ -7,12 +7,18 @@
 #include <cstdint>
 
 // A frame drawn on one thread that takes more than this share of the period spreads the next
-// frames over all the threads: half of it still leaves room for the rest of the pass.
+// frames over all the threads: half of it still leaves room for the rest of the pass. In the
+// browser the page's thread also takes the reader's input and lays out and shows the page,
+// while the drawing threads' time is off it: there frames spread from an eighth.
+#if defined(__EMSCRIPTEN__)
+constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 8.0;
+#else
 constexpr double FRAME_FIT_SPREAD_SHARE = 1.0 / 2.0;
+#endif
 // Spread frames come back to one thread when all the threads' time together, which bounds
 // what one thread would take, is under this share: half of the above, so that a frame near
 // the bound does not flip between the two.
-constexpr double FRAME_FIT_GATHER_SHARE = 1.0 / 4.0;
+constexpr double FRAME_FIT_GATHER_SHARE = FRAME_FIT_SPREAD_SHARE / 2.0;
 // The first frame of new pictures, whose cost is not known and whose reads find nothing in
 // the caches, is spread; the next one tries one thread when that bound is under the spread
 // share, so that the try cannot miss its deadline. Spread frames try again so every

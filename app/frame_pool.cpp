@@ -14,20 +14,21 @@ constexpr int32_t FRAME_BANDS_PER_THREAD = 4;
 // waking a thread costs more than a band of fewer pixels takes (640 x 300 is one band).
 constexpr int32_t FRAME_BAND_MIN_ROWS = 16;
 constexpr int64_t FRAME_COPY_BAND_MIN_PIXELS = int64_t(1) << 17;
+// In the browser a thread starts at once only on one of the workers the page made before
+// the program (the build's OMBREL_WEB_DRAWING_WORKERS beside the sound feeder's): the
+// drawing threads keep within them, so that the feeder still finds its worker.
+#if defined(__EMSCRIPTEN__)
+constexpr int32_t FRAME_MAX_THREADS = OMBREL_WEB_DRAWING_WORKERS + 1;
+#else
 constexpr int32_t FRAME_MAX_THREADS = POOL_MAX_WORKERS + 1;
+#endif
 constexpr int32_t FRAME_MANY_CORES = 4;
 
 static int32_t frame_threads_running = 0;
 
-#if defined(__EMSCRIPTEN__)
-constexpr bool FRAME_IN_BROWSER = true;
-#else
-constexpr bool FRAME_IN_BROWSER = false;
-#endif
-
 int32_t frame_threads_default(int32_t cores)
 {
-    if (FRAME_IN_BROWSER || cores < FRAME_MANY_CORES)
+    if (cores < FRAME_MANY_CORES)
         return 1;
     return cores - 1 < FRAME_MANY_CORES ? cores - 1 : FRAME_MANY_CORES;
 }
@@ -35,7 +36,7 @@ int32_t frame_threads_default(int32_t cores)
 int32_t frame_pool_start(int32_t threads)
 {
     int32_t wanted = threads > 0 ? threads : frame_threads_default(int32_t(std::thread::hardware_concurrency()));
-    wanted = FRAME_IN_BROWSER ? 1 : wanted > FRAME_MAX_THREADS ? FRAME_MAX_THREADS : wanted;
+    wanted = wanted > FRAME_MAX_THREADS ? FRAME_MAX_THREADS : wanted;
     frame_threads_running = 1 + pool_start(wanted - 1);
     return frame_threads_running;
 }

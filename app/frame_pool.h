@@ -7,8 +7,8 @@
 
 // Drawing threads for a machine of `cores` processors, when the property leaves it to the
 // program: on 4 or more, one fewer than the cores up to 4, so that a core stays free for the
-// display server and the sound feeder and no band waits for a core; below 4, and in the
-// browser, whose main thread must not wait on threads it starts, 1.
+// display server and the sound feeder and no band waits for a core; below 4, 1. The
+// browser's threads are the workers its page made before the program, at most 4 in all.
 int32_t frame_threads_default(int32_t cores);
 
 // Makes `threads` drawing threads in all, the caller's included (1: the caller alone);

@@ -18,6 +18,8 @@ nothing and the slowest quarter are the drawn ones: set the 90th percentile besi
 native frame, and the mean pass (the program's own work on the page's thread) and the
 busy time (that and the browser's), means over all passes, beside the native program's
 CPU a presented frame (scripts/bench-idle.sh), which leaves out the X server's work.
+Beside them the page's whole process a pass, every thread (the frame's drawing threads,
+the present's worker, the browser's own): what the edition costs the machine.
 Chromium runs with --disable-gpu unless --chromium gives other switches.
 
 usage: bench/frame_web.py --site build-web/site [--site before=OTHER] --native build/bench/app/app_bench
@@ -105,17 +107,48 @@ def cover_browser(url, work, switches):
 
 
 def browser_frames(url, seconds, work, switches):
-    """Main-loop passes in ms over `seconds` on the cover, and the ms the page's thread was
+    """Main-loop passes in ms over `seconds` on the cover; the ms the page's thread was
     busy a pass by the browser's own count (Performance.getMetrics TaskDuration): the
-    passes and all the browser does on that thread between them, as showing the canvas."""
+    passes and all the browser does on that thread between them, as showing the canvas;
+    and the ms of processor time a pass of the page's whole process, every thread of it
+    (the drawing threads and the present's worker too), from the system's count."""
     with cover_browser(url, work, switches) as driver:
         driver.execute_cdp_cmd("Performance.enable", {})
+        renderers = renderer_pids(driver.service.process.pid)
         driver.execute_script("window.benchFrames = [];")
         before = busy_seconds(driver)
+        cpu_before = cpu_seconds(renderers)
         time.sleep(seconds)
         busy = busy_seconds(driver) - before
+        cpu = cpu_seconds(renderers) - cpu_before
         passes = driver.execute_script("return window.benchFrames;")
-        return passes, 1000 * busy / max(1, len(passes))
+        return passes, 1000 * busy / max(1, len(passes)), 1000 * cpu / max(1, len(passes))
+
+
+def renderer_pids(root):
+    """The processes below `root` that render pages (Chromium's --type=renderer)."""
+    children = {}
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        with contextlib.suppress(OSError):
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        todo += children.get(pid, [])
+        with contextlib.suppress(OSError):
+            if b"--type=renderer" in pathlib.Path(f"/proc/{pid}/cmdline").read_bytes():
+                found.append(pid)
+    return found
+
+
+def cpu_seconds(pids):
+    """User and system time of the processes, every thread of each."""
+    ticks = 0
+    for pid in pids:
+        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        ticks += int(fields[11]) + int(fields[12])
+    return ticks / os.sysconf("SC_CLK_TCK")
 
 
 def busy_seconds(driver):
@@ -160,6 +193,7 @@ def main():
     frames = {(label, size): [] for label, _ in sites for size in SIZES}
     medians = {key: [] for key in frames}
     busy = {key: [] for key in frames}
+    process = {key: [] for key in frames}
     native = {size: [] for size in SIZES}
     servers = {label: Server(pathlib.Path(folder)) for label, folder in sites}
     try:
@@ -167,10 +201,12 @@ def main():
             for size in SIZES:
                 for label, _ in sites:
                     url = f"{servers[label].url}?width={size[0]}&height={size[1]}"
-                    passes, busy_ms = browser_frames(url, options.seconds, work, options.chromium.split())
+                    passes, busy_ms, process_ms = browser_frames(url, options.seconds, work,
+                                                                 options.chromium.split())
                     frames[(label, size)] += passes
                     medians[(label, size)].append(statistics.median(passes))
                     busy[(label, size)].append(busy_ms)
+                    process[(label, size)].append(process_ms)
             for size, ms in native_cpu_ms(options.native, 3).items():
                 native[size].append(ms)
     finally:
@@ -180,9 +216,10 @@ def main():
     print(f"main thread ms a frame on the cover, {options.rounds} rounds of {options.seconds:.0f} s; native: CPU ms "
           "a frame of the frame benchmark (shipped pictures, fast path, one thread), the median of its rounds")
     print("mean: the mean pass; busy: ms the page's thread was busy a pass, the browser's own work between the "
-          "passes included (the median and range of the rounds)")
+          "passes included; process: the page's process CPU ms a pass, all its threads (the median and range of the "
+          "rounds)")
     print(f"{'site':<10} {'size':<10} {'frames':>6} {'median':>7} {'p10 - p90':>15} {'rounds':>15} {'native':>7}"
-          f" {'x native':>8} {'mean':>6} {'busy':>6} {'busy rounds':>15}")
+          f" {'x native':>8} {'mean':>6} {'busy':>6} {'busy rounds':>15} {'process':>7} {'process rounds':>15}")
     for (label, size), passes in frames.items():
         native_ms = statistics.median(native[size])
         rounds = medians[(label, size)]
@@ -191,7 +228,8 @@ def main():
               f" {percentile(passes, 0.1):6.2f} - {percentile(passes, 0.9):6.2f}"
               f" {min(rounds):6.2f} - {max(rounds):6.2f} {native_ms:7.2f} {statistics.median(passes) / native_ms:8.2f}"
               f" {statistics.fmean(passes):6.2f} {statistics.median(busy_rounds):6.2f} {min(busy_rounds):6.2f} -"
-              f" {max(busy_rounds):6.2f}")
+              f" {max(busy_rounds):6.2f} {statistics.median(process[(label, size)]):7.2f}"
+              f" {min(process[(label, size)]):6.2f} - {max(process[(label, size)]):6.2f}")
 
 
 if __name__ == "__main__":

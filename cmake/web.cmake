@@ -20,15 +20,22 @@ if(NOT EXISTS ${OMBREL_NATIVE_TOOL})
   message(FATAL_ERROR "No ${OMBREL_NATIVE_TOOL}: the web build packs its data with the native release build's tool")
 endif()
 
-# The program: threads from a pool of one worker made before main, which the feeder takes
-# at once; memory of a fixed size, so that the page's audio thread keeps its view of it,
-# where an allocation that does not fit fails as the engine expects instead of ending the
-# run; a file system for the data package, which the page loads separately, and from
-# which the page script reads the pages' text (FS).
+# The program: threads from a pool of workers made before main, as a thread starts at once
+# only on one of those: one for the sound feeder and OMBREL_WEB_DRAWING_WORKERS for the
+# frame's drawing threads, which app/frame_pool.cpp keeps within them. A thread beyond the
+# pool would start only at the page's next turn, and a wait for it would hang the page:
+# it is refused instead. Memory of a fixed size, so that the page's audio thread keeps its
+# view of it, where an allocation that does not fit fails as the engine expects instead of
+# ending the run; a file system for the data package, which the page loads separately,
+# and from which the page script reads the pages' text (FS).
+set(OMBREL_WEB_DRAWING_WORKERS 3)
+target_compile_definitions(ombrel_base PRIVATE OMBREL_WEB_DRAWING_WORKERS=${OMBREL_WEB_DRAWING_WORKERS})
+math(EXPR web_program_workers "${OMBREL_WEB_DRAWING_WORKERS} + 1")
 set_target_properties(wellnote PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMBREL_WEB_SITE})
 target_link_options(wellnote PRIVATE
   -sENVIRONMENT=web,worker
-  -sPTHREAD_POOL_SIZE=1
+  -sPTHREAD_POOL_SIZE=${web_program_workers}
+  -sPTHREAD_POOL_SIZE_STRICT=2
   -sINITIAL_MEMORY=256MB
   -sABORTING_MALLOC=0
   -sFORCE_FILESYSTEM=1

@@ -48,15 +48,18 @@ target_link_libraries(sound_check PRIVATE vorbisidec)
 target_link_options(sound_check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=64MB
   -sWASM_ASYNC_COMPILATION=0)
 
-# The frame paths' unit tests (reference, fused) as the browser runs them, with
-# GoogleTest built from Debian's source package; tests/web/unit.html runs them.
+# The frame paths' unit tests (reference, fused) and the choice of drawing threads as the
+# browser runs them, on the drawing threads' workers, with GoogleTest built from Debian's
+# source package; tests/web/unit.html runs them.
 set(OMBREL_WEB_UNIT ${CMAKE_BINARY_DIR}/unit)
 add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-add_executable(frame_tests ${CMAKE_SOURCE_DIR}/tests/app/frame_test.cpp)
+add_executable(frame_tests ${CMAKE_SOURCE_DIR}/tests/app/frame_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/frame_fit_test.cpp)
 target_include_directories(frame_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(frame_tests PRIVATE ombrel_engine gtest_main)
 set_target_properties(frame_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMBREL_WEB_UNIT})
-target_link_options(frame_tests PRIVATE -sENVIRONMENT=web,worker -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=256MB)
+target_link_options(frame_tests PRIVATE -sENVIRONMENT=web,worker -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=256MB
+  -sPTHREAD_POOL_SIZE=${OMBREL_WEB_DRAWING_WORKERS} -sPTHREAD_POOL_SIZE_STRICT=2)
 add_custom_command(OUTPUT ${OMBREL_WEB_UNIT}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/unit.html ${OMBREL_WEB_UNIT}/index.html
   DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/unit.html

@@ -24,19 +24,25 @@ struct FitCase {
 
 // At 60 frames a second a frame on one thread spreads past 8.33 ms, four threads gather
 // again below 4.17 ms in all (1.04 ms each), and a try of one thread needs under 8.33 ms in
-// all: the second frame of new pictures, and every 64th spread frame.
+// all: the second frame of new pictures, and every 64th spread frame. Those are the
+// desktop's bounds, at half the period; the browser's, at a share of its own, take the
+// times scaled by it (the browser runs these tests too).
+constexpr double MS = FRAME_FIT_SPREAD_SHARE / 0.5;
 const FitCase FIT_CASES[] = {
     {"NewPicturesStartOnAllThreads", {{0, 0, 4, 60, 4}}},
-    {"AQuickFirstFrameTriesOneThreadAndStays", {{1.9, 4, 4, 60, 1}, {8.3, 1, 4, 60, 1}}},
-    {"AFailedTrySpreadsAgain", {{1.9, 4, 4, 60, 1}, {8.5, 1, 4, 60, 4}, {1.9, 4, 4, 60, 4}}},
-    {"ASlowFirstFrameStaysSpread", {{2.2, 4, 4, 60, 4}, {1.6, 4, 4, 60, 4}}},
-    {"QuickSpreadFramesGatherAgain", {{2.2, 4, 4, 60, 4}, {1.0, 4, 4, 60, 1}, {2.0, 1, 4, 60, 1}}},
-    {"AFrameOnFewerThreadsCountsThoseOnly", {{2.2, 4, 4, 60, 4}, {2.0, 2, 4, 60, 1}}},
-    {"SpreadFramesTryOneThreadNowAndThen", {{2.2, 4, 4, 60, 4}, {1.6, 4, 4, 60, 4, 63}, {1.6, 4, 4, 60, 1}}},
-    {"ATooSlowRetryStaysSpread", {{2.2, 4, 4, 60, 4}, {2.2, 4, 4, 60, 4, 64}, {1.6, 4, 4, 60, 4}}},
-    {"AFasterRateSpreadsSooner", {{0.5, 4, 4, 60, 1}, {3.6, 1, 4, 144, 4}}},
-    {"OneThreadAloneIsNeverSpread", {{20.0, 1, 1, 60, 1}}},
-    {"WithoutARateAllThreadsDraw", {{0.1, 1, 3, 0, 3}}},
+    {"AQuickFirstFrameTriesOneThreadAndStays", {{1.9 * MS, 4, 4, 60, 1}, {8.3 * MS, 1, 4, 60, 1}}},
+    {"AFailedTrySpreadsAgain", {{1.9 * MS, 4, 4, 60, 1}, {8.5 * MS, 1, 4, 60, 4}, {1.9 * MS, 4, 4, 60, 4}}},
+    {"ASlowFirstFrameStaysSpread", {{2.2 * MS, 4, 4, 60, 4}, {1.6 * MS, 4, 4, 60, 4}}},
+    {"QuickSpreadFramesGatherAgain",
+     {{2.2 * MS, 4, 4, 60, 4}, {1.0 * MS, 4, 4, 60, 1}, {2.0 * MS, 1, 4, 60, 1}}},
+    {"AFrameOnFewerThreadsCountsThoseOnly", {{2.2 * MS, 4, 4, 60, 4}, {2.0 * MS, 2, 4, 60, 1}}},
+    {"SpreadFramesTryOneThreadNowAndThen",
+     {{2.2 * MS, 4, 4, 60, 4}, {1.6 * MS, 4, 4, 60, 4, 63}, {1.6 * MS, 4, 4, 60, 1}}},
+    {"ATooSlowRetryStaysSpread",
+     {{2.2 * MS, 4, 4, 60, 4}, {2.2 * MS, 4, 4, 60, 4, 64}, {1.6 * MS, 4, 4, 60, 4}}},
+    {"AFasterRateSpreadsSooner", {{0.5 * MS, 4, 4, 60, 1}, {3.6 * MS, 1, 4, 144, 4}}},
+    {"OneThreadAloneIsNeverSpread", {{20.0 * MS, 1, 1, 60, 1}}},
+    {"WithoutARateAllThreadsDraw", {{0.1 * MS, 1, 3, 0, 3}}},
 };
 
 class FrameFitTest : public testing::TestWithParam<FitCase> {};

@@ -502,8 +502,9 @@ TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
 {
     const Screen screen = GetParam();
     std::mt19937 random(uint32_t(screen.width * 7919 + screen.height));
-    // Up to four threads where the build draws on several (the browser's draws on one).
+    // Four threads in every build, the browser's too, whose page makes their workers first.
     const int32_t most_threads = frame_pool_start(4);
+    ASSERT_EQ(most_threads, 4);
     for (int32_t water_mode : {1, 0})
         for (WaterKind water : WATER_KINDS)
             for (BackgroundSize size : {BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS}) {
