@@ -40,10 +40,12 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
 
 // The page switch makes the layout for backgrounds of at least this many bytes; the
 // AVX2 kernel reads it in the steep rows whose reads are scattered (app/frame_vector.cpp).
-// Measured on a processor with 1 MB of L2 cache a core and a 32 MB last-level cache, one
-// thread, full-range noise: at 640 x 300 (0.8 MB, within the L2 cache) the direct reads
-// are faster (the layout 1.8x their time); at 1920 x 1080 (8.3 MB, the layout 8.9 MB more)
-// the layout takes 0.5-0.9x their time, and at 3840 x 2160 (33 MB) about 0.6x.
+// Measured with full-range noise on a processor with 1 MB of L2 cache a core and a 32 MB
+// last-level cache shared with other work, one thread, against the direct reads in the
+// same runs: at 640 x 300 (0.8 MB, within the L2 cache) the layout took 1.8x their time;
+// at 1920 x 1080 (8.3 MB, the layout 8.9 MB more) 0.5-0.85x, the lower on a loaded
+// machine, whose other work pushes the background out of the shared cache; at
+// 3840 x 2160 (33 MB) 0.5-0.6x.
 constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a

@@ -1,9 +1,9 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values; steep rows read the background's column-class layout where
-// the page switch made it. The kernel table takes it on processors with AVX2; others
-// take the portable fused path.
+// of 16 neutral page values; steep rows whose reads are scattered read the background's
+// column-class layout where the page switch made it. The kernel table takes it on
+// processors with AVX2; others take the portable fused path.
 #include "app/frame_internal.h"
 
 #if OMBREL_X86_VECTOR
@@ -458,8 +458,9 @@ FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* colu
 // the direct reads are faster; the layout's loads would miss the cache for near and far
 // entries alike. In full-range noise nearly every entry reads far and the layout is
 // faster. Measured at 1920 x 1080 and 3840 x 2160: the steep rows of noise have 192-255
-// far entries, those of lettering and dots 0-159. Taking the layout from 128 made
-// lettering and dots dearer at 1080p (1.05-1.25x), from 224 made noise at 4K 1.4x.
+// far entries, those of lettering and dots 0-159. In the same runs, taking the layout
+// from 128 far entries made lettering and dots at 1080p 1.05-1.2x dearer, from 224 sent
+// a third of the noise rows back to the direct reads and noise at 4K took 1.7x the time.
 constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
 
 // The entries of a row's table that read more than FRAME_STEEP_ROWS rows away.
