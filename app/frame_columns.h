@@ -38,12 +38,15 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
            column / FRAME_COLUMNS_CLASSES;
 }
 
-// The page switch makes the layout for backgrounds of at least this many bytes. Measured
-// on a processor with a 32 MB last-level cache: at 1920 x 1080 (8.3 MB) the background
-// stays in the cache and the AVX2 kernel's direct reads are faster on every water picture;
-// at 3840 x 2160 (33 MB) its steep rows read full-range noise in about 12.6 ms a frame
-// from the layout against 20 ms directly.
-constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(16) << 20;
+// The page switch makes the layout for backgrounds of at least this many bytes; the
+// AVX2 kernel reads it in the steep rows whose reads are scattered (app/frame_vector.cpp).
+// Measured with full-range noise on a processor with 1 MB of L2 cache a core and a 32 MB
+// last-level cache shared with other work, one thread, against the direct reads in the
+// same runs: at 640 x 300 (0.8 MB, within the L2 cache) the layout took 1.8x their time;
+// at 1920 x 1080 (8.3 MB, the layout 8.9 MB more) 0.5-0.85x, the lower on a loaded
+// machine, whose other work pushes the background out of the shared cache; at
+// 3840 x 2160 (33 MB) 0.5-0.6x.
+constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a
 // picture of P x (height + 2) words, laid out in bands on the drawing threads

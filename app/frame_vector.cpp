@@ -1,9 +1,9 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values; steep rows read the background's column-class layout where
-// the page switch made it. The kernel table takes it on processors with AVX2; others
-// take the portable fused path.
+// of 16 neutral page values; steep rows whose reads are scattered read the background's
+// column-class layout where the page switch made it. The kernel table takes it on
+// processors with AVX2; others take the portable fused path.
 #include "app/frame_internal.h"
 
 #if OMBREL_X86_VECTOR
@@ -350,8 +350,7 @@ FRAME_AVX2 static void frame_column_runs(const RefractTable& table, FrameColumns
     }
 }
 
-// frame_refract_ends with the reads from the column-class layout, whose rows the row
-// prefetch requested.
+// frame_refract_ends with the reads from the column-class layout.
 FRAME_AVX2 static void frame_refract_column_ends(const FrameView& view, FrameColumns layout, const HeightRows& rows,
                                                  const uint8_t* page, int32_t y)
 {
@@ -387,8 +386,10 @@ FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* ou
 }
 
 // A steep row requests the runs of the entry FRAME_COLUMNS_AHEAD places ahead of the one
-// it reads, both ends of each run.
-constexpr int32_t FRAME_COLUMNS_AHEAD = 16;
+// it reads, both ends of each run. Measured with full-range noise at 3840 x 2160, one
+// thread, against 16 ahead in the same runs: 32 ahead 0.85x the time, 64 0.76x, 128 0.79x,
+// all 256 at the row's start 0.83x.
+constexpr int32_t FRAME_COLUMNS_AHEAD = 64;
 
 FRAME_AVX2 static inline void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
                                                   FrameColumns layout, int32_t i)
@@ -451,6 +452,31 @@ FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* colu
     }
 }
 
+// A steep row reads the layout only where most of its 256 table entries read more than
+// FRAME_STEEP_ROWS rows away. In pictures of sharp features (lettering, dots) most entries
+// of a steep row read near it, where the row prefetch has brought the background in, and
+// the direct reads are faster; the layout's loads would miss the cache for near and far
+// entries alike. In full-range noise nearly every entry reads far and the layout is
+// faster. Measured at 1920 x 1080 and 3840 x 2160: the steep rows of noise have 192-255
+// far entries, those of lettering and dots 0-159. In the same runs, taking the layout
+// from 128 far entries made lettering and dots at 1080p 1.05-1.2x dearer, from 224 sent
+// a third of the noise rows back to the direct reads and noise at 4K took 1.7x the time.
+constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
+
+// The entries of a row's table that read more than FRAME_STEEP_ROWS rows away.
+FRAME_AVX2 static int32_t frame_far_entries(const RefractTable& table, int32_t width)
+{
+    const __m256i limit = _mm256_set1_epi32(FRAME_STEEP_ROWS * width);
+    __m256i count = _mm256_setzero_si256();
+    for (int32_t i = 0; i < WATER_SIZE; i += 8) {
+        const __m256i d = _mm256_abs_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table.d + i)));
+        count = _mm256_sub_epi32(count, _mm256_cmpgt_epi32(d, limit));
+    }
+    alignas(32) int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), count);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] + lanes[6] + lanes[7];
+}
+
 FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, int32_t page_row, FrameBand band)
 {
     if (!view.height_map || !view.background) {
@@ -471,17 +497,19 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         uint32_t* out = view.screen + int64_t(y) * width;
         frame_refract_table_vector(rows.above, rows.row, rows.below, width, table);
         const bool steep = int64_t(table.high) - table.low > int64_t(FRAME_STEEP_ROWS) * width;
-        const int64_t lowest = int64_t(y) + (steep ? FRAME_STEEP_ROWS : table.high / width) + FRAME_PREFETCH_ROWS;
-        fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
-                                      int32_t(lowest < height ? lowest : height));
         const uint8_t* page = frame_page_row(view, page_row, y);
-        frame_refract_wrap(table, width, pixels, y);
-        if (steep && view.columns) {
+        // A row that reads the layout requests no background rows: it reads none of them.
+        if (steep && view.columns && frame_far_entries(table, width) >= FRAME_COLUMNS_FAR_ENTRIES) {
+            frame_refract_wrap(table, width, pixels, y);
             frame_column_runs(table, layout, width, height, y, runs);
             frame_refract_columns(out, view.columns, runs, layout, page, width);
             frame_refract_column_ends(view, layout, rows, page, y);
             continue;
         }
+        const int64_t lowest = int64_t(y) + (steep ? FRAME_STEEP_ROWS : table.high / width) + FRAME_PREFETCH_ROWS;
+        fetched = frame_prefetch_rows(view.background, width, fetched > y ? fetched : y,
+                                      int32_t(lowest < height ? lowest : height));
+        frame_refract_wrap(table, width, pixels, y);
         const RowReads reads = {view.background, y * width, pixels, steep ? width - 1 : 0};
         if (steep)
             for (int32_t x = 1; x + 8 <= width - 1 && x < 1 + FRAME_PREFETCH_AHEAD; x += 8)
