@@ -36,7 +36,7 @@ static const Image* frame_usable_page()
     return frame_picture_usable(page) && page->width == g_device.screen_width ? page : nullptr;
 }
 
-static const uint8_t* frame_water_pixels(const Image* water)
+const uint8_t* frame_water_pixels(const Image* water)
 {
     const bool fits = frame_picture_usable(water) && water->width == WATER_SIZE && water->height == WATER_SIZE;
     return fits ? water->pixels : nullptr;

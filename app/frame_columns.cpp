@@ -1,5 +1,7 @@
 #include "app/frame_columns.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/frame_internal.h"
@@ -56,11 +58,56 @@ Image* frame_columns_make(const Image* background, int32_t width, int32_t height
     return columns;
 }
 
-Image* frame_columns_for_page(const Image* background, int32_t water_mode, int32_t width, int32_t height)
+// What a water picture (or null) gives the height differences: its least and largest
+// value, and its largest change between rows two apart and between columns two apart,
+// both wrapping at 256 as the refraction reads them.
+struct WaterSteps {
+    int32_t low = 0, high = 0, vertical = 0, horizontal = 0;
+};
+
+static WaterSteps frame_water_steps(const uint8_t* water)
+{
+    WaterSteps steps;
+    if (!water)
+        return steps;
+    steps.low = 255;
+    for (int32_t r = 0; r < WATER_SIZE; ++r)
+        for (int32_t c = 0; c < WATER_SIZE; ++c) {
+            const int32_t value = water[r * WATER_SIZE + c];
+            const int32_t up = water[((r + WATER_SIZE - 1) & WATER_MASK) * WATER_SIZE + c];
+            const int32_t down = water[((r + 1) & WATER_MASK) * WATER_SIZE + c];
+            const int32_t left = water[r * WATER_SIZE + ((c + WATER_SIZE - 1) & WATER_MASK)];
+            const int32_t right = water[r * WATER_SIZE + ((c + 1) & WATER_MASK)];
+            steps.low = value < steps.low ? value : steps.low;
+            steps.high = value > steps.high ? value : steps.high;
+            steps.vertical = std::max(steps.vertical, std::abs(up - down));
+            steps.horizontal = std::max(steps.horizontal, std::abs(left - right));
+        }
+    return steps;
+}
+
+bool frame_water_can_be_steep(const uint8_t* water1, const uint8_t* water2, int32_t width)
+{
+    const WaterSteps first = frame_water_steps(water1);
+    const WaterSteps second = frame_water_steps(water2);
+    // The height first - second stays on one side of 0 for every pair: a byte, or a byte
+    // less 256 for all of them, so that the wrap adds the same 256 to every height.
+    const bool one_side = first.low - second.high >= 0 || first.high - second.low < 0;
+    const int64_t vertical = one_side ? first.vertical + second.vertical : 255;
+    const int64_t horizontal = one_side ? first.horizontal + second.horizontal : 255;
+    // A table entry is 4 × (dv × W + dh): over a row the entries span at most twice the
+    // largest of them.
+    return 2 * 4 * (vertical * width + horizontal) > int64_t(FRAME_STEEP_ROWS) * width;
+}
+
+Image* frame_columns_for_page(const Image* background, const Image* water1, const Image* water2, int32_t water_mode,
+                              int32_t width, int32_t height)
 {
     const bool pays = int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
-    return water_mode == 1 && frame_kernels().reads_columns && pays ? frame_columns_make(background, width, height)
-                                                                     : nullptr;
+    if (water_mode != 1 || !frame_kernels().reads_columns || !pays ||
+        !frame_water_can_be_steep(frame_water_pixels(water1), frame_water_pixels(water2), width))
+        return nullptr;
+    return frame_columns_make(background, width, height);
 }
 
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height)

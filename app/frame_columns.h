@@ -38,6 +38,10 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
            column / FRAME_COLUMNS_CLASSES;
 }
 
+// A water row whose reads span more than this many background rows is steep: the AVX2
+// kernel requests its lines itself and may read it from the layout (app/frame_vector.cpp).
+constexpr int32_t FRAME_STEEP_ROWS = 64;
+
 // The page switch makes the layout for backgrounds of at least this many bytes; the
 // AVX2 kernel reads it in the steep rows whose reads are scattered (app/frame_vector.cpp).
 // Measured with full-range noise on a processor with 1 MB of L2 cache a core and a 32 MB
@@ -54,11 +58,21 @@ constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 // tall, or memory runs out. Main thread only.
 Image* frame_columns_make(const Image* background, int32_t width, int32_t height);
 
+// True when the two water pictures (256 x 256, or null: a flat picture) can make a row of
+// a `width`-wide screen steep at some phase. The height map is the first picture less the
+// second, modulo 256; while that difference keeps one side of 0 for every pair of values,
+// a row's vertical and horizontal height differences stay within the sums of the pictures'
+// own largest changes two rows or columns apart, else anywhere up to 255. The shipped
+// pictures change by at most 3 and 4 between rows two apart and never wrap: their reads
+// span at most about 56 rows, and they never need the layout.
+bool frame_water_can_be_steep(const uint8_t* water1, const uint8_t* water2, int32_t width);
+
 // The layout a page switch gives the background of a `width` x `height` screen in
-// `water_mode`: frame_columns_make's in water mode (1), where the drawing kernels read it
-// and the background has FRAME_COLUMNS_MIN_BYTES or more; else null. The frame bench
-// takes it as the page switch does.
-Image* frame_columns_for_page(const Image* background, int32_t water_mode, int32_t width, int32_t height);
+// `water_mode`: frame_columns_make's in water mode (1), where the drawing kernels read it,
+// the background has FRAME_COLUMNS_MIN_BYTES or more and the water pictures can make a row
+// steep; else null. The frame bench takes it as the page switch does.
+Image* frame_columns_for_page(const Image* background, const Image* water1, const Image* water2, int32_t water_mode,
+                              int32_t width, int32_t height);
 
 // True when `columns` has the layout's picture size for a width x height background.
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height);

@@ -49,6 +49,9 @@ struct WaterPhases {
 
 // False when there is no screen or it is too large to draw: the frame then draws nothing.
 bool frame_view(FrameView& view);
+// The pixels of a 256 x 256 water picture as the view takes them, or null when it is
+// missing or has another size.
+const uint8_t* frame_water_pixels(const Image* water);
 
 // Converts toward zero into a signed 32-bit integer; values beyond its range saturate
 // and NaN gives 0, so that no conversion is undefined.

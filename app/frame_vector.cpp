@@ -144,8 +144,7 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
 // the processor's prefetcher cannot follow and the loads alone keep too few misses in
 // flight. So rows whose reads span more than FRAME_STEEP_ROWS rows request the exact
 // lines FRAME_PREFETCH_AHEAD pixels ahead of the ones they draw; gentler rows leave it to
-// the row prefetch below.
-constexpr int32_t FRAME_STEEP_ROWS = 64;
+// the row prefetch below (FRAME_STEEP_ROWS, app/frame_columns.h).
 constexpr int32_t FRAME_PREFETCH_AHEAD = 128;
 
 // Requests the lines that pixels x ... x + 7 of the row starting at row_start read.

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_columns.h"
 #include "app/frame_internal.h"
 #include "app/show.h"
 #include "app/show_fit.h"
@@ -580,6 +582,94 @@ TEST_F(FrameColumnsTest, LayoutOfAnotherSizeIsNotRead)
         }
         std::swap(columns_, other_columns);
         show_release(other_columns);
+    }
+}
+
+// The widest span of a table's entries over every row of a screen `width` wide, at
+// `phases` random phases of the pair.
+int64_t widest_row_span(const Image* water1, const Image* water2, int32_t width, int32_t phases, std::mt19937& random)
+{
+    constexpr int32_t rows = 256;  // the height map repeats every 256 rows
+    uint8_t map_unused = 0;
+    FrameView view = {};
+    view.width = width;
+    view.height = rows + 2;
+    view.height_map = &map_unused;
+    view.water1 = frame_water_pixels(water1);
+    view.water2 = frame_water_pixels(water2);
+    int64_t widest = 0;
+    for (int32_t p = 0; p < phases; ++p) {
+        const WaterPhases at = {int32_t(random() & 255), int32_t(random() & 255), int32_t(random() & 255),
+                                int32_t(random() & 255)};
+        HeightRows height_rows;
+        RefractTable table;
+        for (int32_t y = 1; y <= rows; ++y) {
+            frame_height_rows_next(view, at, 1, y, height_rows);
+            frame_refract_table(height_rows.above, height_rows.row, height_rows.below, width, table);
+            widest = std::max(widest, int64_t(table.high) - table.low);
+        }
+    }
+    return widest;
+}
+
+// A 256 x 256 grey picture of value(x, y).
+Image* grey_picture(const std::function<uint8_t(int32_t, int32_t)>& value)
+{
+    Image* image = image_new(256, 256, 1);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 256; ++x)
+            image->pixels[y * 256 + x] = value(x, y);
+    return image;
+}
+
+// The layout is made only where the water pictures can make a row steep. The bound the
+// page switch takes must hold whatever the phases: where it says no row can be steep,
+// none is at any of the phases tried; where the heights wrap past 0 it must say yes.
+TEST(FrameWaterSteep, BoundsTheRowsTheWaterPicturesCanMake)
+{
+    constexpr int32_t width = 1920;
+    const int64_t steep = int64_t(FRAME_STEEP_ROWS) * width;
+    std::mt19937 random(29);
+    const auto rows_of_step = [](int32_t step) {
+        // Rows alternate two by two between 100 and 100 + step: a change of `step` between
+        // rows two apart, none across.
+        return grey_picture([step](int32_t, int32_t y) { return uint8_t(100 + (y / 2 % 2) * step); });
+    };
+    const auto flat = [] { return grey_picture([](int32_t, int32_t) { return uint8_t(0); }); };
+    struct {
+        const char* name;
+        Image* first;
+        Image* second;
+        bool can_be_steep;
+        bool steep_seen = false;  // a steep row shows at the phases tried
+    } cases[] = {
+        {"gentle", water_picture(WATER_GENTLE, 0), water_picture(WATER_GENTLE, 1), false},
+        {"noise", water_picture(WATER_NOISE, 0), water_picture(WATER_NOISE, 1), true, true},
+        {"lettering", water_picture(WATER_LETTERING, 0), water_picture(WATER_LETTERING, 1), true},
+        {"dots", water_picture(WATER_DOTS, 0), water_picture(WATER_DOTS, 1), true},
+        {"the gentle first twice, heights wrapping past 0", water_picture(WATER_GENTLE, 0),
+         water_picture(WATER_GENTLE, 0), true, true},
+        {"no pictures", nullptr, nullptr, false},
+        {"noise beside no picture", water_picture(WATER_NOISE, 0), nullptr, true, true},
+        {"steps of 8 rows over a flat picture", rows_of_step(8), flat(), false},
+        {"steps of 9 rows over a flat picture", rows_of_step(9), flat(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool can_be_steep =
+            frame_water_can_be_steep(frame_water_pixels(c.first), frame_water_pixels(c.second), width);
+        EXPECT_EQ(can_be_steep, c.can_be_steep);
+        const int64_t widest = widest_row_span(c.first, c.second, width, 8, random);
+        if (!can_be_steep) {
+            EXPECT_LE(widest, steep) << "a row the bound rules out is steep";
+        }
+        if (c.steep_seen) {
+            EXPECT_GT(widest, steep);
+        }
+    }
+    for (auto& c : cases) {
+        show_release(c.first);
+        show_release(c.second);
     }
 }
 
