@@ -69,9 +69,11 @@ bool frame_view(FrameView& view)
         view.background = reinterpret_cast<const uint32_t*>(back->pixels);
         view.background_width = back->width;
         view.background_height = back->height;
-        if (water && frame_columns_fit(g_show.water_columns, width, height))
+        if (water && frame_columns_fit(g_show.water_columns, width, height)) {
             view.columns = reinterpret_cast<const uint32_t*>(g_show.water_columns->pixels) +
                            int64_t(FRAME_COLUMNS_MARGIN_ROWS) * g_show.water_columns->width;
+            view.columns_far_entries = g_show.columns_every_steep_row ? 0 : FRAME_COLUMNS_FAR_ENTRIES;
+        }
     }
     if (const Image* page = frame_usable_page()) {
         view.page = page->pixels;

@@ -100,14 +100,16 @@ bool frame_water_can_be_steep(const uint8_t* water1, const uint8_t* water2, int3
     return 2 * 4 * (vertical * width + horizontal) > int64_t(FRAME_STEEP_ROWS) * width;
 }
 
-Image* frame_columns_for_page(const Image* background, const Image* water1, const Image* water2, int32_t water_mode,
-                              int32_t width, int32_t height)
+void frame_columns_for_page(ShowState& show, int32_t width, int32_t height)
 {
-    const bool pays = int64_t(width) * height * 4 >= FRAME_COLUMNS_MIN_BYTES;
-    if (water_mode != 1 || !frame_kernels().reads_columns || !pays ||
-        !frame_water_can_be_steep(frame_water_pixels(water1), frame_water_pixels(water2), width))
-        return nullptr;
-    return frame_columns_make(background, width, height);
+    const int64_t bytes = int64_t(width) * height * 4;
+    show.columns_every_steep_row = bytes >= FRAME_COLUMNS_EVERY_STEEP_BYTES;
+    const bool pays = bytes >= FRAME_COLUMNS_MIN_BYTES;
+    show.water_columns =
+        show.water_mode == 1 && frame_kernels().reads_columns && pays &&
+                frame_water_can_be_steep(frame_water_pixels(show.water1), frame_water_pixels(show.water2), width)
+            ? frame_columns_make(show.background, width, height)
+            : nullptr;
 }
 
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height)

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/show.h"
 #include "image/image.h"
 
 // The layout of a W-wide background: K = ceil(W / 256) places per column class (1 below
@@ -52,6 +53,23 @@ constexpr int32_t FRAME_STEEP_ROWS = 64;
 // 3840 x 2160 (33 MB) 0.5-0.6x.
 constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 
+// Below FRAME_COLUMNS_EVERY_STEEP_BYTES a steep row reads the layout only where most of its
+// 256 table entries read more than FRAME_STEEP_ROWS rows away. In pictures of sharp features (lettering, dots) most entries
+// of a steep row read near it, where the row prefetch has brought the background in, and
+// the direct reads are faster; the layout's loads would miss the cache for near and far
+// entries alike. In full-range noise nearly every entry reads far and the layout is
+// faster. Measured at 1920 x 1080 and 3840 x 2160: the steep rows of noise have 192-255
+// far entries, those of lettering and dots 0-159. In the same runs, taking the layout
+// from 128 far entries made lettering and dots at 1080p 1.05-1.2x dearer, from 224 sent
+// a third of the noise rows back to the direct reads and noise at 4K took 1.7x the time.
+constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
+
+// From backgrounds of this many bytes, which no longer fit the last-level cache, every steep
+// row reads the layout: there the direct reads of sharp features miss the cache too. In the
+// running program at 3840 x 2160 (3 alternating rounds), dots took 4.76 ms a presented
+// frame with every steep row reading the layout, 6.14 with the scattered ones alone.
+constexpr int64_t FRAME_COLUMNS_EVERY_STEEP_BYTES = int64_t(16) << 20;
+
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a
 // picture of P x (height + 2) words, laid out in bands on the drawing threads
 // (app/frame_pool.h); null when the background is not `width` wide and at least `height`
@@ -67,12 +85,12 @@ Image* frame_columns_make(const Image* background, int32_t width, int32_t height
 // span at most about 56 rows, and they never need the layout.
 bool frame_water_can_be_steep(const uint8_t* water1, const uint8_t* water2, int32_t width);
 
-// The layout a page switch gives the background of a `width` x `height` screen in
-// `water_mode`: frame_columns_make's in water mode (1), where the drawing kernels read it,
-// the background has FRAME_COLUMNS_MIN_BYTES or more and the water pictures can make a row
-// steep; else null. The frame bench takes it as the page switch does.
-Image* frame_columns_for_page(const Image* background, const Image* water1, const Image* water2, int32_t water_mode,
-                              int32_t width, int32_t height);
+// The layout a page switch gives show.background on a `width` x `height` screen, into
+// show.water_columns: frame_columns_make's in water mode (1), where the drawing kernels
+// read it, the background has FRAME_COLUMNS_MIN_BYTES or more and show's water pictures
+// can make a row steep; else null. Sets show.columns_every_steep_row from the size too.
+// The frame bench takes it as the page switch does.
+void frame_columns_for_page(ShowState& show, int32_t width, int32_t height);
 
 // True when `columns` has the layout's picture size for a width x height background.
 bool frame_columns_fit(const Image* columns, int32_t width, int32_t height);

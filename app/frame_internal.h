@@ -38,6 +38,8 @@ struct FrameView {
     int32_t background_height;  // wrap length in the wrapping mode
     const uint32_t* columns;    // water mode: the background in column-class layout
                                 // (app/frame_columns.h) from layout row 0, or null
+    int32_t columns_far_entries;  // a steep row reads `columns` where at least this many
+                                  // of its table entries read far (0: every steep row)
     const uint8_t* page;        // W wide, or null: no overlay
     int32_t page_height;
 };

@@ -1,8 +1,8 @@
 // The fused frame with AVX2: the refraction's periodic displacement table of each row
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
-// of 16 neutral page values; steep rows whose reads are scattered read the background's
-// column-class layout where the page switch made it. The kernel table takes it on
+// of 16 neutral page values; steep rows read the background's column-class layout where
+// the page switch made it (below 16 MB only those whose reads are scattered). The kernel table takes it on
 // processors with AVX2; others take the portable fused path.
 #include "app/frame_internal.h"
 
@@ -451,17 +451,6 @@ FRAME_AVX2 static void frame_refract_columns(uint32_t* out, const uint32_t* colu
     }
 }
 
-// A steep row reads the layout only where most of its 256 table entries read more than
-// FRAME_STEEP_ROWS rows away. In pictures of sharp features (lettering, dots) most entries
-// of a steep row read near it, where the row prefetch has brought the background in, and
-// the direct reads are faster; the layout's loads would miss the cache for near and far
-// entries alike. In full-range noise nearly every entry reads far and the layout is
-// faster. Measured at 1920 x 1080 and 3840 x 2160: the steep rows of noise have 192-255
-// far entries, those of lettering and dots 0-159. In the same runs, taking the layout
-// from 128 far entries made lettering and dots at 1080p 1.05-1.2x dearer, from 224 sent
-// a third of the noise rows back to the direct reads and noise at 4K took 1.7x the time.
-constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
-
 // The entries of a row's table that read more than FRAME_STEEP_ROWS rows away.
 FRAME_AVX2 static int32_t frame_far_entries(const RefractTable& table, int32_t width)
 {
@@ -498,7 +487,8 @@ FRAME_AVX2 void frame_water_vector(const FrameView& view, WaterPhases phases, in
         const bool steep = int64_t(table.high) - table.low > int64_t(FRAME_STEEP_ROWS) * width;
         const uint8_t* page = frame_page_row(view, page_row, y);
         // A row that reads the layout requests no background rows: it reads none of them.
-        if (steep && view.columns && frame_far_entries(table, width) >= FRAME_COLUMNS_FAR_ENTRIES) {
+        if (steep && view.columns &&
+            (view.columns_far_entries == 0 || frame_far_entries(table, width) >= view.columns_far_entries)) {
             frame_refract_wrap(table, width, pixels, y);
             frame_column_runs(table, layout, width, height, y, runs);
             frame_refract_columns(out, view.columns, runs, layout, page, width);

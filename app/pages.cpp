@@ -78,9 +78,7 @@ void page_load_pictures(int32_t page)
     g_show.water_mode = entry.water_mode;
     g_show.menu_active = entry.menu_active;
     show_fit_background(g_show.background, g_show.water_mode);
-    g_show.water_columns =
-        frame_columns_for_page(g_show.background, g_show.water1, g_show.water2, g_show.water_mode,
-                               g_device.screen_width, g_device.screen_height);
+    frame_columns_for_page(g_show, g_device.screen_width, g_device.screen_height);
     show_fit_page(g_show.page);
 }
 

@@ -15,6 +15,8 @@ struct ShowState {
     Image* background = nullptr;  // IMAGE_SCREEN, background of the current page
     Image* water_columns = nullptr;  // the water background in column-class layout
                                      // (app/frame_columns.h), made and released with it
+    bool columns_every_steep_row = false;  // every steep row reads it, not only those
+                                           // whose reads are scattered
     Image* page = nullptr;        // IMAGE_GREY, page picture blended over the background
     int32_t water_mode = 1;
     int32_t menu_active = 0;

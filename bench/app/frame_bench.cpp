@@ -141,8 +141,7 @@ void bench_frame(benchmark::State& state, FrameCase c)
         return;
     }
     frame_select_path(c.path);
-    g_show.water_columns =
-        frame_columns_for_page(g_show.background, g_show.water1, g_show.water2, c.water_mode, c.width, c.height);
+    frame_columns_for_page(g_show, c.width, c.height);
     frame_pool_start(c.threads);
     auto deadline = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -54,9 +54,10 @@ TEST_F(FrameBandsTest, BandsOfAnyHeightGiveTheWholeFrame)
             for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
                 if (frame_select_path(path) != path)
                     continue;
-                for (bool columns : {false, true}) {
-                    SCOPED_TRACE(columns ? "with the column-class layout" : "without the column-class layout");
-                    g_show.water_columns = columns ? columns_ : nullptr;
+                for (SceneColumns columns : SCENE_COLUMNS) {
+                    SCOPED_TRACE(std::string("layout: ") + SCENE_COLUMNS_NAMES[columns]);
+                    g_show.water_columns = columns != COLUMNS_NONE ? columns_ : nullptr;
+                    g_show.columns_every_steep_row = columns == COLUMNS_EVERY_STEEP_ROW;
                     ASSERT_TRUE(frame_view(view));
                     for (const std::vector<int32_t>& cut : cuts)
                         ASSERT_EQ(draw_all(frame_kernels(), cut), reference)

@@ -28,6 +28,12 @@ inline void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.widt
 // odd: a water background taller than the screen, a wrapping background wider by a width
 // that is no multiple of 8, or with fewer rows than the screen.
 enum BackgroundSize { BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS };
+// How a frame takes the column-class layout: not at all, in the steep rows whose reads are
+// scattered (the rule below 16 MB), or in every steep row (from 16 MB).
+enum SceneColumns { COLUMNS_NONE, COLUMNS_SCATTERED_ROWS, COLUMNS_EVERY_STEEP_ROW };
+inline constexpr SceneColumns SCENE_COLUMNS[] = {COLUMNS_NONE, COLUMNS_SCATTERED_ROWS, COLUMNS_EVERY_STEEP_ROW};
+inline constexpr const char* SCENE_COLUMNS_NAMES[] = {"", ", with the column-class layout in scattered rows",
+                                                      ", with the column-class layout in every steep row"};
 
 class FrameSceneTest : public ShowTest {
 protected:
@@ -80,14 +86,16 @@ protected:
     }
 
     // One frame (or motion step) from `start` and `screen` with the path and threads given,
-    // and the column-class layout of the scene's background where `columns` says so.
+    // and the column-class layout of the scene's background as `columns` says.
     std::vector<uint32_t> draw(FramePath path, int32_t threads, const ShowState& start,
-                               const std::vector<uint32_t>& screen, bool whole_frame, bool columns = false)
+                               const std::vector<uint32_t>& screen, bool whole_frame,
+                               SceneColumns columns = COLUMNS_NONE)
     {
         EXPECT_EQ(frame_select_path(path), path);
         EXPECT_EQ(frame_pool_start(threads), threads);
         g_show = start;
-        g_show.water_columns = columns ? columns_ : nullptr;
+        g_show.water_columns = columns != COLUMNS_NONE ? columns_ : nullptr;
+        g_show.columns_every_steep_row = columns == COLUMNS_EVERY_STEEP_ROW;
         screen_ = screen;
         g_device.screen = screen_.data();
         whole_frame ? compose_frame() : motion_step();

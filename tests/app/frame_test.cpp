@@ -525,14 +525,14 @@ TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
                     for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
                         if (path > frame_best_path())
                             continue;
-                        for (bool columns : {false, true})
+                        for (SceneColumns columns : SCENE_COLUMNS)
                             for (int32_t threads = 1; threads <= most_threads; ++threads) {
-                                if (columns && water_mode != 1)
+                                if (columns != COLUMNS_NONE && water_mode != 1)
                                     continue;
                                 SCOPED_TRACE(testing::Message()
                                              << path_name(path) << " on " << threads << " threads"
                                              << (whole_frame ? ", frame" : ", motion step")
-                                             << (columns ? ", with the column-class layout" : ""));
+                                             << SCENE_COLUMNS_NAMES[columns]);
                                 ASSERT_EQ(draw(path, threads, start, before, whole_frame, columns), reference);
                                 EXPECT_EQ(g_show.scroll, expected.scroll);
                                 EXPECT_EQ(g_show.velocity, expected.velocity);
@@ -578,7 +578,7 @@ TEST_F(FrameColumnsTest, LayoutOfAnotherSizeIsNotRead)
         for (FramePath path : {FRAME_FUSED, FRAME_VECTOR}) {
             if (path > frame_best_path())
                 continue;
-            EXPECT_EQ(draw(path, 1, start, before, true, true), reference) << path_name(path);
+            EXPECT_EQ(draw(path, 1, start, before, true, COLUMNS_EVERY_STEEP_ROW), reference) << path_name(path);
         }
         std::swap(columns_, other_columns);
         show_release(other_columns);
