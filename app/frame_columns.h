@@ -44,7 +44,7 @@ constexpr int64_t frame_columns_place(FrameColumns layout, int32_t row, int32_t 
 constexpr int32_t FRAME_STEEP_ROWS = 64;
 
 // The page switch makes the layout for backgrounds of at least this many bytes; the
-// AVX2 kernel reads it in the steep rows whose reads are scattered (app/frame_vector.cpp).
+// AVX2 kernel reads it in steep rows (app/frame_vector.cpp; which ones, below).
 // Measured with full-range noise on a processor with 1 MB of L2 cache a core and a 32 MB
 // last-level cache shared with other work, one thread, against the direct reads in the
 // same runs: at 640 x 300 (0.8 MB, within the L2 cache) the layout took 1.8x their time;
@@ -53,15 +53,16 @@ constexpr int32_t FRAME_STEEP_ROWS = 64;
 // 3840 x 2160 (33 MB) 0.5-0.6x.
 constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 
-// Below FRAME_COLUMNS_EVERY_STEEP_BYTES a steep row reads the layout only where most of its
-// 256 table entries read more than FRAME_STEEP_ROWS rows away. In pictures of sharp features (lettering, dots) most entries
-// of a steep row read near it, where the row prefetch has brought the background in, and
-// the direct reads are faster; the layout's loads would miss the cache for near and far
-// entries alike. In full-range noise nearly every entry reads far and the layout is
-// faster. Measured at 1920 x 1080 and 3840 x 2160: the steep rows of noise have 192-255
-// far entries, those of lettering and dots 0-159. In the same runs, taking the layout
-// from 128 far entries made lettering and dots at 1080p 1.05-1.2x dearer, from 224 sent
-// a third of the noise rows back to the direct reads and noise at 4K took 1.7x the time.
+// Below FRAME_COLUMNS_EVERY_STEEP_BYTES a steep row reads the layout only where most of
+// its 256 table entries read more than FRAME_STEEP_ROWS rows away. In pictures of sharp
+// features (lettering, dots) most entries of a steep row read near it, where the row
+// prefetch has brought the background in, and the direct reads are faster; the layout's
+// loads would miss the cache for near and far entries alike. In full-range noise nearly
+// every entry reads far and the layout is faster. Measured at 1920 x 1080 and
+// 3840 x 2160: the steep rows of noise have 192-255 far entries, those of lettering and
+// dots 0-159. In the same runs, taking the layout from 128 far entries made lettering and
+// dots at 1080p 1.05-1.2x dearer, from 224 sent a third of the noise rows back to the
+// direct reads and noise at 4K took 1.7x the time.
 constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
 
 // From backgrounds of this many bytes, which no longer fit the last-level cache, every steep
@@ -80,9 +81,9 @@ Image* frame_columns_make(const Image* background, int32_t width, int32_t height
 // a `width`-wide screen steep at some phase. The height map is the first picture less the
 // second, modulo 256; while that difference keeps one side of 0 for every pair of values,
 // a row's vertical and horizontal height differences stay within the sums of the pictures'
-// own largest changes two rows or columns apart, else anywhere up to 255. The shipped
-// pictures change by at most 3 and 4 between rows two apart and never wrap: their reads
-// span at most about 56 rows, and they never need the layout.
+// own largest changes two rows or columns apart, else anywhere up to 255. A gentle pair
+// that never wraps, as the shipped one, keeps every row's reads within a few dozen rows
+// and never needs the layout.
 bool frame_water_can_be_steep(const uint8_t* water1, const uint8_t* water2, int32_t width);
 
 // The layout a page switch gives show.background on a `width` x `height` screen, into

@@ -2,8 +2,8 @@
 // is computed 16 entries at once (one multiply-add gives dv × W + dh for each), and the
 // page blend works on 8 pixels at once with saturating byte arithmetic, skipping groups
 // of 16 neutral page values; steep rows read the background's column-class layout where
-// the page switch made it (below 16 MB only those whose reads are scattered). The kernel table takes it on
-// processors with AVX2; others take the portable fused path.
+// the page switch made it (below 16 MB only those whose reads are scattered). The kernel
+// table takes it on processors with AVX2; others take the portable fused path.
 #include "app/frame_internal.h"
 
 #if OMBREL_X86_VECTOR

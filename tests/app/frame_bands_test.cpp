@@ -55,7 +55,7 @@ TEST_F(FrameBandsTest, BandsOfAnyHeightGiveTheWholeFrame)
                 if (frame_select_path(path) != path)
                     continue;
                 for (SceneColumns columns : SCENE_COLUMNS) {
-                    SCOPED_TRACE(std::string("layout: ") + SCENE_COLUMNS_NAMES[columns]);
+                    SCOPED_TRACE(SCENE_COLUMNS_NAMES[columns]);
                     g_show.water_columns = columns != COLUMNS_NONE ? columns_ : nullptr;
                     g_show.columns_every_steep_row = columns == COLUMNS_EVERY_STEEP_ROW;
                     ASSERT_TRUE(frame_view(view));

@@ -32,8 +32,9 @@ enum BackgroundSize { BACK_SCREEN, BACK_TALL_OR_WIDE, BACK_FEW_ROWS };
 // scattered (the rule below 16 MB), or in every steep row (from 16 MB).
 enum SceneColumns { COLUMNS_NONE, COLUMNS_SCATTERED_ROWS, COLUMNS_EVERY_STEEP_ROW };
 inline constexpr SceneColumns SCENE_COLUMNS[] = {COLUMNS_NONE, COLUMNS_SCATTERED_ROWS, COLUMNS_EVERY_STEEP_ROW};
-inline constexpr const char* SCENE_COLUMNS_NAMES[] = {"", ", with the column-class layout in scattered rows",
-                                                      ", with the column-class layout in every steep row"};
+inline constexpr const char* SCENE_COLUMNS_NAMES[] = {"without the column-class layout",
+                                                      "with the column-class layout in scattered rows",
+                                                      "with the column-class layout in every steep row"};
 
 class FrameSceneTest : public ShowTest {
 protected:

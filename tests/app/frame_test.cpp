@@ -532,7 +532,7 @@ TEST_P(FramePathsAgree, OnEveryPictureAndThreadCount)
                                 SCOPED_TRACE(testing::Message()
                                              << path_name(path) << " on " << threads << " threads"
                                              << (whole_frame ? ", frame" : ", motion step")
-                                             << SCENE_COLUMNS_NAMES[columns]);
+                                             << ", " << SCENE_COLUMNS_NAMES[columns]);
                                 ASSERT_EQ(draw(path, threads, start, before, whole_frame, columns), reference);
                                 EXPECT_EQ(g_show.scroll, expected.scroll);
                                 EXPECT_EQ(g_show.velocity, expected.velocity);
