@@ -311,6 +311,6 @@ int jpeg_decode_scan(const JpegTarget& target)
         }
     }
     state->bits.cursor = cursor;
-    jpeg_bits_sync(cursor);
+    jpeg_bits_sync(state->bits.cursor);
     return placed;
 }
