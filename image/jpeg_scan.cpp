@@ -310,6 +310,8 @@ int jpeg_decode_scan(const JpegTarget& target)
             break;
         }
     }
+    // Synced through the state's copy: taking the local's address anywhere would keep
+    // the cursor in memory through the whole block decoder.
     state->bits.cursor = cursor;
     jpeg_bits_sync(state->bits.cursor);
     return placed;
