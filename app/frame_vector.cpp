@@ -15,6 +15,9 @@
 #include <initializer_list>
 
 #define FRAME_AVX2 __attribute__((target("avx2")))
+// The helpers that only request lines are always inlined: kept apart, the compiler judges
+// a function that does nothing but prefetch to be free of effects and drops its calls.
+#define FRAME_PREFETCHER __attribute__((target("avx2"), always_inline)) static inline
 
 // Eight pixels under eight page values (the low 8 bytes of v): each of the four bytes
 // of a pixel gets v - 128 added with saturation (as two saturating steps, the positive
@@ -145,10 +148,10 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
 // flight. So rows whose reads span more than FRAME_STEEP_ROWS rows request the exact
 // lines FRAME_PREFETCH_AHEAD pixels ahead of the ones they draw; gentler rows leave it to
 // the row prefetch below (FRAME_STEEP_ROWS, app/frame_columns.h).
-constexpr int32_t FRAME_PREFETCH_AHEAD = 128;
+constexpr int32_t FRAME_PREFETCH_AHEAD = 256;
 
 // Requests the lines that pixels x ... x + 7 of the row starting at row_start read.
-FRAME_AVX2 static inline void frame_prefetch8(const uint32_t* background, const RefractTable& table,
+FRAME_PREFETCHER void frame_prefetch8(const uint32_t* background, const RefractTable& table,
                                               int32_t row_start, int32_t pixels, int32_t x)
 {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.d + (x & WATER_MASK)));
@@ -172,7 +175,7 @@ struct RowReads {
 };
 
 // Requests the reads of pixels x + FRAME_PREFETCH_AHEAD ... + 15 when the row asks for it.
-FRAME_AVX2 static inline void frame_prefetch_ahead(const RowReads& reads, const RefractTable& table, int32_t x)
+FRAME_PREFETCHER void frame_prefetch_ahead(const RowReads& reads, const RefractTable& table, int32_t x)
 {
     const int32_t ahead = x + FRAME_PREFETCH_AHEAD;
     if (ahead + 16 <= reads.prefetch_end) {
@@ -249,7 +252,7 @@ FRAME_AVX2 static void frame_refract_wrapped(uint32_t* out, const RowReads& read
 // Gives the first row not yet requested.
 constexpr int32_t FRAME_PREFETCH_ROWS = 4;
 
-FRAME_AVX2 static int32_t frame_prefetch_rows(const uint32_t* background, int32_t width, int32_t from, int32_t to)
+FRAME_PREFETCHER int32_t frame_prefetch_rows(const uint32_t* background, int32_t width, int32_t from, int32_t to)
 {
     for (int32_t r = from; r < to; ++r) {
         const char* line = reinterpret_cast<const char*>(background + int64_t(r) * width);
@@ -390,7 +393,7 @@ FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* ou
 // all 256 at the row's start 0.83x.
 constexpr int32_t FRAME_COLUMNS_AHEAD = 64;
 
-FRAME_AVX2 static inline void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
+FRAME_PREFETCHER void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
                                                   FrameColumns layout, int32_t i)
 {
     for (const int32_t* word : {runs.first + i, runs.second + i}) {
