@@ -1,7 +1,7 @@
-// The AVX-512 colour rows: 32 pixels a step, with the split products and bytes of the
-// AVX2 rows (jpeg_color.cpp). The arithmetic runs on 32 16-bit lanes; each channel is
-// clamped and narrowed to 32 bytes in pixel order, and the stores interleave them within
-// 128-bit lanes (16 pixels each) before putting the lanes in place.
+// The AVX-512 colour rows: 32 pixels a step (64 for RGB rows), with the split products
+// and bytes of the AVX2 rows (jpeg_color.cpp). The arithmetic runs on 32 16-bit lanes;
+// each channel is clamped and narrowed to bytes in pixel order, and the stores interleave
+// them within 128-bit lanes (16 pixels each) before putting the lanes in place.
 #include <cstddef>
 
 #include "image/jpeg_avx512.h"
@@ -25,22 +25,32 @@ JPEG_AVX512 static inline __m256i clamp_32(__m512i v)
     return _mm512_cvtepi16_epi8(_mm512_min_epi16(_mm512_max_epi16(v, _mm512_setzero_si512()), _mm512_set1_epi16(255)));
 }
 
-// Pixels x .. x + 31 of a row as 32 bytes each of R, G and B (the formula's split
-// products as in ycc_16_avx2).
+// What the chroma samples in 32 16-bit lanes add to Y (G: take away) before the clamp,
+// with the formula's split products as in ycc_16_avx2.
+struct YccTerms {
+    __m512i r, g, b;
+};
+JPEG_AVX512 static inline YccTerms ycc_terms(__m512i cb_samples, __m512i cr_samples)
+{
+    const __m512i bias = _mm512_set1_epi16(128);
+    const __m512i cb = _mm512_sub_epi16(cb_samples, bias);
+    const __m512i cr = _mm512_sub_epi16(cr_samples, bias);
+    const __m512i g_cr = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(-147)), 9));
+    const __m512i g_cb = _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(176)), 9);
+    return {.r = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(205)), 9)),
+            .g = _mm512_add_epi16(g_cr, g_cb),
+            .b = _mm512_add_epi16(_mm512_add_epi16(cb, cb), _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(-117)), 9))};
+}
+
+// Pixels x .. x + 31 of a row as 32 bytes each of R, G and B.
 JPEG_AVX512 static inline void ycc_32(const uint8_t* y_row, const uint8_t* cb_row, const uint8_t* cr_row, int shift, int32_t x, __m256i* r,
                                       __m256i* g, __m256i* b)
 {
     const __m512i y = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y_row + x)));
-    const __m512i bias = _mm512_set1_epi16(128);
-    const __m512i cb = _mm512_sub_epi16(chroma_32(cb_row, shift, x), bias);
-    const __m512i cr = _mm512_sub_epi16(chroma_32(cr_row, shift, x), bias);
-    const __m512i r_term = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(205)), 9));
-    const __m512i g_cr = _mm512_add_epi16(cr, _mm512_srai_epi16(_mm512_mullo_epi16(cr, _mm512_set1_epi16(-147)), 9));
-    const __m512i g_cb = _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(176)), 9);
-    const __m512i b_term = _mm512_add_epi16(_mm512_add_epi16(cb, cb), _mm512_srai_epi16(_mm512_mullo_epi16(cb, _mm512_set1_epi16(-117)), 9));
-    *r = clamp_32(_mm512_add_epi16(y, r_term));
-    *g = clamp_32(_mm512_sub_epi16(_mm512_sub_epi16(y, g_cr), g_cb));
-    *b = clamp_32(_mm512_add_epi16(y, b_term));
+    const YccTerms terms = ycc_terms(chroma_32(cb_row, shift, x), chroma_32(cr_row, shift, x));
+    *r = clamp_32(_mm512_add_epi16(y, terms.r));
+    *g = clamp_32(_mm512_sub_epi16(y, terms.g));
+    *b = clamp_32(_mm512_add_epi16(y, terms.b));
 }
 
 // 32 pixels as R, G, B: 96 bytes. Each 128-bit lane interleaves its 16 pixels with the
@@ -57,6 +67,55 @@ JPEG_AVX512 static inline void rgb_32(const __m256i* channel, uint8_t* out)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(chunk[2], chunk[0], 0x30));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(chunk[1], chunk[2], 0x31));
+}
+
+// One channel of 64 pixels as bytes in pixel order: the even and the odd pixels' values
+// in 16-bit lanes, each clamped to 0..255, the odd ones moved to the high bytes.
+JPEG_AVX512 static inline __m512i pixel_bytes(__m512i even, __m512i odd)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i top = _mm512_set1_epi16(255);
+    return _mm512_or_si512(_mm512_min_epi16(_mm512_max_epi16(even, zero), top), _mm512_slli_epi16(_mm512_min_epi16(_mm512_max_epi16(odd, zero), top), 8));
+}
+
+// The RGB rows' step: 64 pixels with no byte shuffle until the interleave. Pixel 2i sits
+// in the low byte of 16-bit lane i and pixel 2i + 1 in its high byte, so masking and
+// shifting the words give the even and the odd pixels' samples; with chroma repeated
+// for two pixels, lane i of both halves shares sample i, whose terms are worked out once.
+JPEG_AVX512 __attribute__((always_inline)) static inline void ycc_rgb_64(const uint8_t* y_row, const uint8_t* cb_row, const uint8_t* cr_row, int shift, int32_t x, uint8_t* out)
+{
+    const __m512i low_bytes = _mm512_set1_epi16(0xFF);
+    const __m512i y = _mm512_loadu_si512(y_row + x);
+    const __m512i y_half[2] = {_mm512_and_si512(y, low_bytes), _mm512_srli_epi16(y, 8)};
+    YccTerms terms[2];
+    if (shift == 0) {
+        const __m512i cb = _mm512_loadu_si512(cb_row + x);
+        const __m512i cr = _mm512_loadu_si512(cr_row + x);
+        terms[0] = ycc_terms(_mm512_and_si512(cb, low_bytes), _mm512_and_si512(cr, low_bytes));
+        terms[1] = ycc_terms(_mm512_srli_epi16(cb, 8), _mm512_srli_epi16(cr, 8));
+    } else {
+        terms[0] = terms[1] = ycc_terms(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb_row + (x >> 1)))),
+                                        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr_row + (x >> 1)))));
+    }
+    const __m512i bytes[3] = {pixel_bytes(_mm512_add_epi16(y_half[0], terms[0].r), _mm512_add_epi16(y_half[1], terms[1].r)),
+                              pixel_bytes(_mm512_sub_epi16(y_half[0], terms[0].g), _mm512_sub_epi16(y_half[1], terms[1].g)),
+                              pixel_bytes(_mm512_add_epi16(y_half[0], terms[0].b), _mm512_add_epi16(y_half[1], terms[1].b))};
+    // Chunk k of 128-bit lane l is bytes 48 l + 16 k of the output, as in rgb_32; the
+    // permutes put the twelve chunks in order, four to a store.
+    __m512i chunk[3];
+    for (int k = 0; k < 3; ++k) {
+        __m512i part[3];
+        for (int c = 0; c < 3; ++c)
+            part[c] = _mm512_shuffle_epi8(bytes[c], _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(jpeg_interleave_masks.mask[k][c]))));
+        chunk[k] = _mm512_ternarylogic_epi32(part[0], part[1], part[2], 0xFE);
+    }
+    // Qword indices: 0..7 pick from the first operand, 8..15 from the second.
+    const __m512i first = _mm512_permutex2var_epi64(chunk[0], _mm512_setr_epi64(0, 1, 8, 9, 0, 0, 2, 3), chunk[1]);
+    const __m512i second = _mm512_permutex2var_epi64(chunk[1], _mm512_setr_epi64(2, 3, 0, 0, 12, 13, 4, 5), chunk[0]);
+    const __m512i third = _mm512_permutex2var_epi64(chunk[2], _mm512_setr_epi64(4, 5, 14, 15, 0, 0, 6, 7), chunk[0]);
+    _mm512_storeu_si512(out, _mm512_mask_permutexvar_epi64(first, 0x30, _mm512_setr_epi64(0, 0, 0, 0, 0, 1, 0, 0), chunk[2]));
+    _mm512_storeu_si512(out + 64, _mm512_mask_permutexvar_epi64(second, 0x0C, _mm512_setr_epi64(0, 0, 2, 3, 0, 0, 0, 0), chunk[2]));
+    _mm512_storeu_si512(out + 128, _mm512_mask_permutexvar_epi64(third, 0x30, _mm512_setr_epi64(0, 0, 0, 0, 6, 7, 0, 0), chunk[1]));
 }
 
 // 32 pixels as B, G, R, 0xFF: 128 bytes. quarter[k] holds pixels 4k .. 4k + 3 of each lane.
@@ -81,6 +140,9 @@ template <JpegFormat F>
 JPEG_AVX512 static void ycc_row_avx512(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int shift, uint8_t* out, int32_t count)
 {
     int32_t x = 0;
+    if constexpr (F == JPEG_FORMAT_RGB)
+        for (; x + 64 <= count; x += 64)
+            ycc_rgb_64(y, cb, cr, shift, x, out + static_cast<size_t>(x) * 3);
     if constexpr (F != JPEG_FORMAT_GREY) {
         for (; x + 32 <= count; x += 32) {
             __m256i channel[3];
