@@ -7,8 +7,9 @@
 #include "image/jpeg.h"
 
 // The bit buffer. Invariant: `buffer` holds `count` unread data bits, most significant
-// first, and zeros below them; after a fill, 56 <= count <= 63, enough for a Huffman code
-// (16 bits) and its extra bits (15) with room to spare. The cursor also holds the read
+// first; below them lie zeros or the leading bits of the data that follows, which the
+// next refill ORs in again at the same places. After a fill, 56 <= count <= 63, enough
+// for a Huffman code (16 bits) and its extra bits (15) with room to spare. The cursor also holds the read
 // position in g_jpeg's read buffer (`next`, `end`) and the bits appended so far, so that
 // the common refill reads and writes nothing but the cursor: the block decoder works on a
 // local copy, which stays in registers (the block's stores cannot alias a local), and
@@ -88,8 +89,8 @@ static inline bool jpeg_has_ff_byte(uint64_t word)
 }
 
 // The common refill: when the next eight bytes of the read buffer hold no 0xFF, as many
-// whole bytes as keep count below 64 join the cursor (the bits of the next byte are
-// masked off).
+// whole bytes as keep count below 64 join the cursor. The leading bits of the byte after
+// them come along unmasked: they are that byte's own, so no mask need wait on the count.
 // Returns false when the byte-by-byte fetch of jpeg_bits_fill is needed.
 inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
 {
@@ -102,10 +103,8 @@ inline bool jpeg_bits_fill_word(JpegBitCursor& cursor)
     if (jpeg_has_ff_byte(word))
         return false;
     const int taken = (63 - cursor.count) >> 3;
-    const int filled = cursor.count + 8 * taken;
-    const uint64_t keep = ~(~0ull >> filled);
-    cursor.buffer |= (word >> cursor.count) & keep;
-    cursor.count = filled;
+    cursor.buffer |= word >> cursor.count;
+    cursor.count |= 56;  // count + 8 * taken
     cursor.loaded += 8u * static_cast<uint32_t>(taken);
     cursor.next = next + taken;
     return true;

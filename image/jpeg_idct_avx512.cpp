@@ -96,15 +96,33 @@ JPEG_AVX512 void jpeg_idct_store_pair_avx512(int32_t* left, int32_t* right, cons
         idct_lines<true>(r);
     else
         idct_lines<false>(r);
-    transpose(r);
-    // >> 12, saturated to 16 bits, + 128 saturating, saturated to bytes: the scalar clamp.
-    const __m256i bias = _mm256_set1_epi16(128);
-    for (int k = 0; k < 8; ++k) {
-        const __m256i words = _mm256_adds_epi16(_mm512_cvtsepi32_epi16(_mm512_srai_epi32(r[k], 12)), bias);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(left_out + k * stride), bytes);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(right_out + k * stride), _mm_unpackhi_epi64(bytes, bytes));
-    }
+    // Vector k now holds column k of both blocks, lanes 0..7 the left block's rows. >> 12,
+    // saturated to 16 bits, + 128 saturating, saturated to bytes (the scalar clamp) packs
+    // columns 0..3 into one vector and 4..7 into another: each 128-bit lane holds four rows
+    // (lane 0 the left block's rows 0..3, lane 1 its rows 4..7, lanes 2 and 3 the right
+    // block's), column after column. A byte shuffle turns each lane's 4 x 4 bytes to rows,
+    // and interleaving the two halves' rows gives two whole rows in each 128-bit lane.
+    const __m512i bias = _mm512_set1_epi16(128);
+    __m512i words[4];
+    for (int k = 0; k < 4; ++k)
+        words[k] = _mm512_adds_epi16(_mm512_packs_epi32(_mm512_srai_epi32(r[2 * k], 12), _mm512_srai_epi32(r[2 * k + 1], 12)), bias);
+    const __m512i to_rows = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    const __m512i left_half = _mm512_shuffle_epi8(_mm512_packus_epi16(words[0], words[1]), to_rows);
+    const __m512i right_half = _mm512_shuffle_epi8(_mm512_packus_epi16(words[2], words[3]), to_rows);
+    const __m512i even = _mm512_unpacklo_epi32(left_half, right_half);  // rows 0, 1 of each four
+    const __m512i odd = _mm512_unpackhi_epi32(left_half, right_half);   // rows 2, 3
+    const auto store_lane = [stride](__m128i rows, uint8_t* out) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rows);
+        _mm_storeh_pd(reinterpret_cast<double*>(out + stride), _mm_castsi128_pd(rows));
+    };
+    store_lane(_mm512_castsi512_si128(even), left_out);
+    store_lane(_mm512_castsi512_si128(odd), left_out + 2 * stride);
+    store_lane(_mm512_extracti32x4_epi32(even, 1), left_out + 4 * stride);
+    store_lane(_mm512_extracti32x4_epi32(odd, 1), left_out + 6 * stride);
+    store_lane(_mm512_extracti32x4_epi32(even, 2), right_out);
+    store_lane(_mm512_extracti32x4_epi32(odd, 2), right_out + 2 * stride);
+    store_lane(_mm512_extracti32x4_epi32(even, 3), right_out + 4 * stride);
+    store_lane(_mm512_extracti32x4_epi32(odd, 3), right_out + 6 * stride);
 }
 
 #endif

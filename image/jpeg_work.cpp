@@ -12,12 +12,14 @@ struct JpegWork {
 };
 static JpegWork jpeg_work;
 
+// The scan block, the newer, goes first: the memory's marker file names the oldest
+// block, so giving the read buffer back first would have it rewritten.
 static void jpeg_work_release()
 {
-    if (jpeg_work.read)
-        mem_free(jpeg_work.read);
     if (jpeg_work.scan)
         mem_free(jpeg_work.scan);
+    if (jpeg_work.read)
+        mem_free(jpeg_work.read);
     jpeg_work.read = jpeg_work.scan = nullptr;
     jpeg_work.scan_size = 0;
 }
