@@ -66,9 +66,10 @@ constexpr int64_t FRAME_COLUMNS_MIN_BYTES = int64_t(4) << 20;
 constexpr int32_t FRAME_COLUMNS_FAR_ENTRIES = 160;
 
 // From backgrounds of this many bytes, which no longer fit the last-level cache, every steep
-// row reads the layout: there the direct reads of sharp features miss the cache too. In the
-// running program at 3840 x 2160 (3 alternating rounds), dots took 4.76 ms a presented
-// frame with every steep row reading the layout, 6.14 with the scattered ones alone.
+// row reads the layout: there the direct reads of sharp features miss the cache too, even
+// with their lines requested ahead. In the running program at 3840 x 2160 (2 alternating
+// rounds), dots took 4.07 ms a presented frame and lettering 4.42 with every steep row
+// reading the layout, 4.54 and 4.67 with the scattered ones alone.
 constexpr int64_t FRAME_COLUMNS_EVERY_STEEP_BYTES = int64_t(16) << 20;
 
 // The first `height` rows of a `width`-wide screen-format background in the layout, as a

@@ -151,8 +151,8 @@ FRAME_AVX2 static inline __m256i frame_fetch8(const uint32_t* from, const int32_
 constexpr int32_t FRAME_PREFETCH_AHEAD = 256;
 
 // Requests the lines that pixels x ... x + 7 of the row starting at row_start read.
-FRAME_PREFETCHER void frame_prefetch8(const uint32_t* background, const RefractTable& table,
-                                              int32_t row_start, int32_t pixels, int32_t x)
+FRAME_PREFETCHER void frame_prefetch8(const uint32_t* background, const RefractTable& table, int32_t row_start,
+                                      int32_t pixels, int32_t x)
 {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.d + (x & WATER_MASK)));
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -393,8 +393,8 @@ FRAME_AVX2 static inline void frame_transpose8(const __m256i* block, __m256i* ou
 // all 256 at the row's start 0.83x.
 constexpr int32_t FRAME_COLUMNS_AHEAD = 64;
 
-FRAME_PREFETCHER void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs,
-                                                  FrameColumns layout, int32_t i)
+FRAME_PREFETCHER void frame_prefetch_runs(const uint32_t* columns, const ColumnRuns& runs, FrameColumns layout,
+                                          int32_t i)
 {
     for (const int32_t* word : {runs.first + i, runs.second + i}) {
         _mm_prefetch(reinterpret_cast<const char*>(columns + *word), _MM_HINT_T0);
